@@ -1,0 +1,87 @@
+// The Internet Explorer context-menu entries of the integration table.
+#include "core/integration_table.h"
+#include "core/path_join.h"
+
+static UINT GetBoxCheck(HWND hDlg, int boxId)
+{
+    return (UINT)SendMessageA(GetDlgItem(hDlg, boxId), BM_GETCHECK, 0, 0);
+}
+
+static void SetBoxCheck(HWND hDlg, int boxId, UINT check)
+{
+    SendMessageA(GetDlgItem(hDlg, boxId), BM_SETCHECK, check, 0);
+}
+
+void ScanMenuEntries(HWND hDlg)
+{
+    for (int row = 0; row < MENU_ENTRY_COUNT; row++) {
+        HKEY key;
+        // Only the key's existence counts; its values are not read.
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, MenuEntryTable[row].keyPath, 0,
+                          KEY_READ, &key) == ERROR_SUCCESS) {
+            SetBoxCheck(hDlg, MenuEntryBoxId(row), BST_CHECKED);
+            RegCloseKey(key);
+        }
+    }
+}
+
+// Writes the page path and the context mask into an open entry key.
+static BOOL WriteMenuEntryValues(HKEY key, LPCSTR pagePath, DWORD contextMask)
+{
+    // REG_SZ must count the terminating zero, or readers may run past it.
+    BYTE contexts = (BYTE)(contextMask & 0xFF);
+    LONG pageResult = RegSetValueExA(key, NULL, 0, REG_SZ, (const BYTE *)pagePath,
+                                     (DWORD)lstrlenA(pagePath) + 1);
+    LONG contextsResult = RegSetValueExA(key, "contexts", 0, REG_BINARY,
+                                         &contexts, 1);
+    return pageResult == ERROR_SUCCESS && contextsResult == ERROR_SUCCESS;
+}
+
+int ApplyMenuEntries(HWND hDlg, LPCSTR shortToolFolder, BOOL *writeFailed)
+{
+    int result = 1;
+    BOOL failed = FALSE;
+
+    for (int row = 0; row < MENU_ENTRY_COUNT; row++) {
+        const MenuEntry *entry = &MenuEntryTable[row];
+        int boxId = MenuEntryBoxId(row);
+
+        if (GetBoxCheck(hDlg, boxId) != BST_CHECKED) {
+            LONG deleted = RegDeleteKeyA(HKEY_CURRENT_USER, entry->keyPath);
+            if (deleted != ERROR_SUCCESS && deleted != ERROR_FILE_NOT_FOUND)
+                failed = TRUE;
+            continue;
+        }
+
+        HKEY key;
+        DWORD disposition = 0;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, entry->keyPath, 0, NULL,
+                            REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL,
+                            &key, &disposition) != ERROR_SUCCESS) {
+            failed = TRUE;
+            continue;
+        }
+
+        char pagePath[MAX_PATH];
+        if (CopyPath(pagePath, shortToolFolder) &&
+            JoinPath(pagePath, entry->pageName) && PathFileExistsA(pagePath)) {
+            if (!WriteMenuEntryValues(key, pagePath, entry->contextMask))
+                failed = TRUE;
+            RegCloseKey(key);
+            continue;
+        }
+
+        // A page that is missing (or whose path cannot be built) clears the
+        // choice. A key this pass just made would be an empty menu entry, so
+        // it goes again; an existing key keeps its old values.
+        result = 0;
+        SetBoxCheck(hDlg, boxId, BST_UNCHECKED);
+        RegCloseKey(key);
+        if (disposition == REG_CREATED_NEW_KEY)
+            RegDeleteKeyA(HKEY_CURRENT_USER, entry->keyPath);
+    }
+
+    if (failed && writeFailed != NULL)
+        *writeFailed = TRUE;
+    return result;
+}

@@ -1,0 +1,129 @@
+// The shortcut in the user's Send To folder, made through the shell's
+// ShellLink object.
+#include "core/integration_table.h"
+#include "core/path_join.h"
+
+// Reads the Send To folder from the shell-folders key and builds the link
+// path in it. FALSE when the key can't be opened or the value is not a
+// usable folder path: missing, not REG_SZ, empty, unterminated in its
+// MAX_PATH bytes, or too long for the link path.
+static BOOL GetShortcutPath(LPCSTR folderValueName, LPSTR linkPath)
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, ShellFoldersKey, 0, KEY_QUERY_VALUE,
+                      &key) != ERROR_SUCCESS)
+        return FALSE;
+
+    char folder[MAX_PATH];
+    DWORD type = REG_NONE;
+    DWORD size = sizeof(folder);
+    LONG queried = RegQueryValueExA(key, folderValueName, NULL, &type,
+                                    (LPBYTE)folder, &size);
+    RegCloseKey(key);
+    if (queried != ERROR_SUCCESS || type != REG_SZ || size == 0 ||
+        size > sizeof(folder))
+        return FALSE;
+
+    // A REG_SZ may have been stored without its terminator: only the bytes
+    // the query returned are ours.
+    DWORD length = 0;
+    while (length < size && folder[length] != '\0')
+        length++;
+    if (length == size) {
+        if (size == sizeof(folder))
+            return FALSE;
+        folder[size] = '\0';
+    }
+    if (length == 0)
+        return FALSE;
+
+    // Plain concatenation: the folder is taken as the registry gives it.
+    return CopyPath(linkPath, folder) && AppendToPath(linkPath, "\\") &&
+           AppendToPath(linkPath, ShortcutFileName);
+}
+
+// Builds the shortcut's target: the current directory, a backslash, and the
+// script name with its ASCII letters upper-cased.
+static BOOL GetShortcutTarget(LPSTR targetPath)
+{
+    DWORD length = GetCurrentDirectoryA(MAX_PATH, targetPath);
+    if (length == 0 || length >= MAX_PATH)
+        return FALSE;
+
+    char script[MAX_PATH];
+    if (!CopyPath(script, ShortcutScriptName))
+        return FALSE;
+    for (char *p = script; *p != '\0'; p++) {
+        if (*p >= 'a' && *p <= 'z')
+            *p = (char)(*p - 'a' + 'A');
+    }
+    // A drive root keeps its own backslash too: "C:\\LORVIQ3.WSF".
+    return AppendToPath(targetPath, "\\") && AppendToPath(targetPath, script);
+}
+
+int SyncSendToCheck(HWND hDlg, int boxId, LPCSTR folderValueName)
+{
+    char linkPath[MAX_PATH];
+    if (!GetShortcutPath(folderValueName, linkPath))
+        return 0;
+    CheckDlgButton(hDlg, boxId,
+                   PathFileExistsA(linkPath) ? BST_CHECKED : BST_UNCHECKED);
+    return 1;
+}
+
+int ApplySendToShortcut(HWND hDlg, int boxId, LPCSTR folderValueName,
+                        BOOL *writeFailed)
+{
+    char linkPath[MAX_PATH];
+    char targetPath[MAX_PATH];
+    BOOL found = GetShortcutPath(folderValueName, linkPath);
+    BOOL wanted = IsDlgButtonChecked(hDlg, boxId) != BST_UNCHECKED;
+    BOOL failed = FALSE;
+    int result = 0;
+
+    if (!found) {
+        // No folder to put a shortcut in, and none to take one out of.
+        failed = wanted;
+    } else if (!wanted) {
+        if (PathFileExistsA(linkPath) && !DeleteFileA(linkPath))
+            failed = TRUE;
+    } else if (!GetShortcutTarget(targetPath)) {
+        failed = TRUE;
+    } else {
+        result = CreateShortcut(linkPath, ShortcutDescription, targetPath);
+        failed = !result;
+    }
+
+    if (failed && writeFailed != NULL)
+        *writeFailed = TRUE;
+    return result;
+}
+
+int CreateShortcut(LPCSTR linkPath, LPCSTR description, LPCSTR targetPath)
+{
+    int result = 0;
+    // Only a successful CoInitialize (S_OK or S_FALSE) is ours to balance.
+    HRESULT initialized = CoInitialize(NULL);
+
+    IShellLinkA *link = NULL;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER,
+                                   IID_IShellLinkA, (LPVOID *)&link))) {
+        IPersistFile *file = NULL;
+        if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, (void **)&file))) {
+            // MAX_PATH bytes never make more than MAX_PATH UTF-16 units.
+            WCHAR widePath[MAX_PATH];
+            if (SUCCEEDED(link->SetPath(targetPath)) &&
+                SUCCEEDED(link->SetDescription(description)) &&
+                MultiByteToWideChar(CP_ACP, 0, linkPath, -1, widePath,
+                                    MAX_PATH) > 0 &&
+                SUCCEEDED(file->Save(widePath, TRUE)))
+                result = 1;
+            file->Release();
+        }
+        link->Release();
+    }
+
+    if (SUCCEEDED(initialized))
+        CoUninitialize();
+    return result;
+}

@@ -1,0 +1,550 @@
+// Stand-in paths and files: Windows paths mapped onto the temporary folder,
+// the path helpers, the shell folders and the C runtime's file output.
+#include <dirent.h>
+#include <errno.h>
+#include <stdarg.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
+
+#include "platform/standin/internal.h"
+
+#undef fopen
+#undef fprintf
+#undef fclose
+
+namespace {
+
+struct ShortName {
+    std::string hostParent;
+    std::string longName;
+    std::string shortName;
+};
+
+std::vector<ShortName> shortNames;
+std::set<std::string> readOnly;  // host paths
+std::set<FILE *> openFiles;
+
+BOOL HostExists(const std::string &hostPath, BOOL *isDirectory)
+{
+    struct stat st;
+    if (stat(hostPath.c_str(), &st) != 0)
+        return FALSE;
+    if (isDirectory != NULL)
+        *isDirectory = S_ISDIR(st.st_mode);
+    return TRUE;
+}
+
+// The entry of hostDir that the Windows name stands for: itself, the same
+// name in another case, or the long name behind an 8.3 alias.
+std::string ResolveName(const std::string &hostDir, const std::string &name)
+{
+    if (HostExists(hostDir + "/" + name, NULL))
+        return name;
+    for (const ShortName &alias : shortNames) {
+        if (alias.hostParent == hostDir && StandinNamesEqual(alias.shortName, name))
+            return alias.longName;
+    }
+    std::string match = name;
+    if (DIR *dir = opendir(hostDir.c_str())) {
+        while (struct dirent *entry = readdir(dir)) {
+            if (StandinNamesEqual(entry->d_name, name)) {
+                match = entry->d_name;
+                break;
+            }
+        }
+        closedir(dir);
+    }
+    return match;
+}
+
+BOOL IsDrivePath(LPCSTR path)
+{
+    return ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+           path[1] == ':' && (path[2] == '\\' || path[2] == '/' || path[2] == '\0');
+}
+
+// Like StandinMapPath, also giving the resolved components.
+BOOL MapPath(LPCSTR path, std::string *hostPath, std::vector<std::string> *resolved)
+{
+    if (path == NULL || *path == '\0')
+        return FALSE;
+    std::string full = path;
+    if (!IsDrivePath(path)) {
+        if (path[0] == '\\' || path[0] == '/')
+            full = StandinCurrentDirectory.substr(0, 2) + path;
+        else
+            full = StandinCurrentDirectory + "\\" + path;
+    }
+    char drive = full[0];
+    if (drive >= 'a' && drive <= 'z')
+        drive = (char)(drive - 'a' + 'A');
+
+    std::string host = StandinRoot() + "/" + drive;
+    mkdir(host.c_str(), 0755);
+    std::vector<std::string> parts = StandinSplitPath(full.c_str() + 2, TRUE);
+    std::vector<std::string> names;
+    std::vector<std::string> hosts;
+    for (const std::string &part : parts) {
+        if (part == ".")
+            continue;
+        if (part == "..") {
+            if (!names.empty()) {
+                names.pop_back();
+                host = hosts.back();
+                hosts.pop_back();
+            }
+            continue;
+        }
+        std::string name = ResolveName(host, part);
+        hosts.push_back(host);
+        names.push_back(name);
+        host += "/" + name;
+    }
+    *hostPath = host;
+    if (resolved != NULL)
+        *resolved = names;
+    return TRUE;
+}
+
+// Copies text into a caller's buffer of size bytes the way the Get...A
+// calls do: the length on success, the size needed (with the terminator)
+// when the buffer is short.
+DWORD CopyOut(const std::string &text, LPSTR buffer, DWORD size)
+{
+    if (text.size() + 1 > size) {
+        StandinPoison(buffer, size);
+        return (DWORD)text.size() + 1;
+    }
+    memcpy(buffer, text.c_str(), text.size() + 1);
+    return (DWORD)text.size();
+}
+
+// The last character of s is a backslash that is not a trail byte.
+BOOL EndsInSeparator(const std::string &s)
+{
+    size_t last = std::string::npos;
+    for (size_t i = 0; i < s.size(); i++) {
+        last = i;
+        if (IsDBCSLeadByte((BYTE)s[i]) && i + 1 < s.size())
+            i++;
+    }
+    return last != std::string::npos && last == s.size() - 1 && s[last] == '\\';
+}
+
+void RemoveTrailingBackslash(std::string *path)
+{
+    while (path->size() > 3 && EndsInSeparator(*path))
+        path->pop_back();
+}
+
+}  // namespace
+
+void StandinResetFiles(void)
+{
+    shortNames.clear();
+    readOnly.clear();
+    for (FILE *file : openFiles)
+        fclose(file);
+    openFiles.clear();
+}
+
+BOOL StandinMapPath(LPCSTR path, std::string *hostPath)
+{
+    return MapPath(path, hostPath, NULL);
+}
+
+BOOL StandinIsReadOnly(const std::string &hostPath)
+{
+    return readOnly.count(hostPath) != 0;
+}
+
+const char *StandinHostPath(LPCSTR path, char *out, size_t size)
+{
+    std::string host;
+    if (!StandinMapPath(path, &host))
+        host = "(unmapped)";
+    snprintf(out, size, "%s", host.c_str());
+    return out;
+}
+
+void StandinSetShortName(LPCSTR longPath, LPCSTR shortName)
+{
+    std::string host;
+    if (!StandinMapPath(longPath, &host))
+        return;
+    size_t slash = host.rfind('/');
+    shortNames.push_back(ShortName{ host.substr(0, slash), host.substr(slash + 1), shortName });
+}
+
+DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size)
+{
+    (void)module;
+    DWORD error;
+    if (StandinFault("GetModuleFileNameA", ERROR_MOD_NOT_FOUND, &error) ||
+        StandinModuleFileName.empty()) {
+        StandinPoison(fileName, size);
+        SetLastError(StandinModuleFileName.empty() ? ERROR_MOD_NOT_FOUND : error);
+        return 0;
+    }
+    const std::string &name = StandinModuleFileName;
+    if (name.size() + 1 > size) {
+        // Cut short and terminated, as Windows since Vista does.
+        if (size > 0) {
+            memcpy(fileName, name.c_str(), size - 1);
+            fileName[size - 1] = '\0';
+        }
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return size;
+    }
+    memcpy(fileName, name.c_str(), name.size() + 1);
+    SetLastError(ERROR_SUCCESS);
+    return (DWORD)name.size();
+}
+
+BOOL PathRemoveFileSpecA(LPSTR path)
+{
+    DWORD error;
+    if (StandinFault("PathRemoveFileSpecA", 0, &error))
+        return FALSE;
+    if (path == NULL)
+        return FALSE;
+    // The root ("X:\", "X:" or "\") stays; the last component goes.
+    char *start = path;
+    if (IsDrivePath(path))
+        start = path + 2;
+    if (*start == '\\')
+        start++;
+    char *lastSeparator = NULL;
+    for (char *p = start; *p != '\0';) {
+        if (IsDBCSLeadByte((BYTE)*p) && p[1] != '\0') {
+            p += 2;
+            continue;
+        }
+        if (*p == '\\')
+            lastSeparator = p;
+        p++;
+    }
+    char *cut = lastSeparator != NULL ? lastSeparator : start;
+    if (*cut == '\0')
+        return FALSE;
+    *cut = '\0';
+    return TRUE;
+}
+
+BOOL PathAppendA(LPSTR path, LPCSTR more)
+{
+    DWORD error;
+    if (StandinFault("PathAppendA", 0, &error)) {
+        StandinPoison(path, MAX_PATH);
+        return FALSE;
+    }
+    if (path == NULL || more == NULL)
+        return FALSE;
+    while (*more == '\\')
+        more++;
+    std::string joined = path;
+    if (!joined.empty() && !EndsInSeparator(joined))
+        joined += '\\';
+    joined += more;
+    if (joined.size() >= MAX_PATH)
+        return FALSE;
+    memcpy(path, joined.c_str(), joined.size() + 1);
+    return TRUE;
+}
+
+BOOL PathFileExistsA(LPCSTR path)
+{
+    DWORD error;
+    if (StandinFault("PathFileExistsA", ERROR_ACCESS_DENIED, &error)) {
+        SetLastError(error);
+        return FALSE;
+    }
+    std::string host;
+    return StandinMapPath(path, &host) && HostExists(host, NULL);
+}
+
+DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD size)
+{
+    DWORD error;
+    if (StandinFault("GetShortPathNameA", ERROR_ACCESS_DENIED, &error)) {
+        StandinPoison(shortPath, size);
+        SetLastError(error);
+        return 0;
+    }
+    std::string host;
+    std::vector<std::string> names;
+    if (!MapPath(longPath, &host, &names) || !HostExists(host, NULL)) {
+        StandinPoison(shortPath, size);
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return 0;
+    }
+    // Each component that has an alias is replaced by it; the others keep
+    // the spelling the caller gave.
+    std::vector<std::string> given = StandinSplitPath(longPath + 2, TRUE);
+    std::string result(longPath, 2);
+    std::string hostDir = StandinRoot() + "/" + (char)(result[0] & ~0x20);
+    for (size_t i = 0; i < names.size() && i < given.size(); i++) {
+        std::string part = given[i];
+        for (const ShortName &alias : shortNames) {
+            if (alias.hostParent == hostDir && alias.longName == names[i])
+                part = alias.shortName;
+        }
+        result += "\\" + part;
+        hostDir += "/" + names[i];
+    }
+    if (names.empty() || EndsInSeparator(longPath))
+        result += "\\";
+    DWORD copied = CopyOut(result, shortPath, size);
+    SetLastError(copied > size ? ERROR_INSUFFICIENT_BUFFER : ERROR_SUCCESS);
+    return copied;
+}
+
+DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer)
+{
+    DWORD error;
+    if (StandinFault("GetCurrentDirectoryA", ERROR_ACCESS_DENIED, &error)) {
+        StandinPoison(buffer, size);
+        SetLastError(error);
+        return 0;
+    }
+    return CopyOut(StandinCurrentDirectory, buffer, size);
+}
+
+BOOL SetCurrentDirectoryA(LPCSTR path)
+{
+    DWORD error;
+    if (StandinFault("SetCurrentDirectoryA", ERROR_ACCESS_DENIED, &error)) {
+        SetLastError(error);
+        return FALSE;
+    }
+    std::string host;
+    BOOL isDirectory = FALSE;
+    if (!StandinMapPath(path, &host) || !HostExists(host, &isDirectory) || !isDirectory) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    std::string current = path;
+    if (current.size() == 2)
+        current += '\\';
+    RemoveTrailingBackslash(&current);
+    StandinCurrentDirectory = current;
+    return TRUE;
+}
+
+BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES security)
+{
+    (void)security;
+    DWORD error;
+    if (StandinFault("CreateDirectoryA", ERROR_ACCESS_DENIED, &error)) {
+        SetLastError(error);
+        return FALSE;
+    }
+    std::string host;
+    if (!StandinMapPath(path, &host)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    if (mkdir(host.c_str(), 0755) != 0) {
+        SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS : ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL RemoveDirectoryA(LPCSTR path)
+{
+    DWORD error;
+    if (StandinFault("RemoveDirectoryA", ERROR_ACCESS_DENIED, &error)) {
+        SetLastError(error);
+        return FALSE;
+    }
+    std::string host;
+    if (!StandinMapPath(path, &host) || rmdir(host.c_str()) != 0) {
+        SetLastError(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL DeleteFileA(LPCSTR path)
+{
+    DWORD error;
+    if (StandinFault("DeleteFileA", ERROR_ACCESS_DENIED, &error)) {
+        SetLastError(error);
+        return FALSE;
+    }
+    std::string host;
+    BOOL isDirectory = FALSE;
+    if (!StandinMapPath(path, &host) || !HostExists(host, &isDirectory)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    if (isDirectory || StandinIsReadOnly(host) || unlink(host.c_str()) != 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+DWORD GetFileAttributesA(LPCSTR path)
+{
+    DWORD error;
+    if (StandinFault("GetFileAttributesA", ERROR_ACCESS_DENIED, &error)) {
+        SetLastError(error);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    std::string host;
+    BOOL isDirectory = FALSE;
+    if (!StandinMapPath(path, &host) || !HostExists(host, &isDirectory)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    DWORD attributes = isDirectory ? FILE_ATTRIBUTE_DIRECTORY : 0;
+    if (StandinIsReadOnly(host))
+        attributes |= FILE_ATTRIBUTE_READONLY;
+    return attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+BOOL SetFileAttributesA(LPCSTR path, DWORD attributes)
+{
+    DWORD error;
+    if (StandinFault("SetFileAttributesA", ERROR_ACCESS_DENIED, &error)) {
+        SetLastError(error);
+        return FALSE;
+    }
+    std::string host;
+    if (!StandinMapPath(path, &host) || !HostExists(host, NULL)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        readOnly.insert(host);
+    else
+        readOnly.erase(host);
+    return TRUE;
+}
+
+BOOL SHGetSpecialFolderPathA(HWND owner, LPSTR path, int csidl, BOOL create)
+{
+    (void)owner;
+    (void)create;
+    DWORD error;
+    if (StandinFault("SHGetSpecialFolderPathA", E_FAIL, &error) ||
+        csidl != CSIDL_APPDATA || !StandinHaveAppData ||
+        StandinAppDataFolder.size() >= MAX_PATH) {
+        StandinPoison(path, MAX_PATH);
+        return FALSE;
+    }
+    memcpy(path, StandinAppDataFolder.c_str(), StandinAppDataFolder.size() + 1);
+    return TRUE;
+}
+
+// --- The C runtime's file output -------------------------------------------
+
+namespace {
+
+// Text mode writes each "\n" as "\r\n", as the Windows C runtime does.
+ssize_t TextWrite(void *cookie, const char *buffer, size_t size)
+{
+    FILE *host = (FILE *)cookie;
+    DWORD error;
+    if (StandinFault("WriteFile", ENOSPC, &error)) {
+        // A disk that fills up part way: half the bytes land, then failure.
+        fwrite(buffer, 1, size / 2, host);
+        errno = (int)error;
+        return 0;
+    }
+    for (size_t i = 0; i < size; i++) {
+        if (buffer[i] == '\n' && fputc('\r', host) == EOF)
+            return 0;
+        if (fputc(buffer[i], host) == EOF)
+            return 0;
+    }
+    return (ssize_t)size;
+}
+
+int TextClose(void *cookie)
+{
+    return fclose((FILE *)cookie) == 0 ? 0 : -1;
+}
+
+BOOL IsWriteMode(const char *mode)
+{
+    return strchr(mode, 'w') != NULL || strchr(mode, 'a') != NULL ||
+           strchr(mode, '+') != NULL;
+}
+
+}  // namespace
+
+FILE *StandinFopen(const char *path, const char *mode)
+{
+    if (path == NULL || !IsDrivePath(path))
+        return fopen(path, mode);
+    DWORD error;
+    if (StandinFault("fopen", EACCES, &error)) {
+        errno = (int)error;
+        return NULL;
+    }
+    std::string host;
+    if (!StandinMapPath(path, &host)) {
+        errno = ENOENT;
+        return NULL;
+    }
+    if (IsWriteMode(mode) && StandinIsReadOnly(host)) {
+        errno = EACCES;
+        return NULL;
+    }
+    std::string hostMode;
+    for (const char *m = mode; *m != '\0'; m++) {
+        if (*m != 't' && *m != 'b')
+            hostMode += *m;
+    }
+    hostMode += 'b';
+    FILE *file = fopen(host.c_str(), hostMode.c_str());
+    if (file == NULL)
+        return NULL;
+    if (strchr(mode, 'b') == NULL && IsWriteMode(mode)) {
+        cookie_io_functions_t text = { NULL, TextWrite, NULL, TextClose };
+        FILE *wrapped = fopencookie(file, hostMode.c_str(), text);
+        if (wrapped == NULL) {
+            fclose(file);
+            return NULL;
+        }
+        file = wrapped;
+    }
+    openFiles.insert(file);
+    return file;
+}
+
+int StandinFprintf(FILE *file, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int result;
+    DWORD error;
+    if (openFiles.count(file) != 0 && StandinFault("fprintf", ENOSPC, &error)) {
+        errno = (int)error;
+        result = -1;
+    } else {
+        result = vfprintf(file, format, args);
+    }
+    va_end(args);
+    return result;
+}
+
+int StandinFclose(FILE *file)
+{
+    if (openFiles.erase(file) == 0)
+        return fclose(file);
+    DWORD error;
+    BOOL fail = StandinFault("fclose", EIO, &error);
+    int result = fclose(file);
+    if (fail) {
+        errno = (int)error;
+        return EOF;
+    }
+    return result;
+}

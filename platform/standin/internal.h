@@ -1,0 +1,41 @@
+// Shared inside the stand-in: the call log and faults, path mapping, and
+// the byte-string helpers of the ANSI code page.
+#ifndef LQ_PLATFORM_STANDIN_INTERNAL_H
+#define LQ_PLATFORM_STANDIN_INTERNAL_H
+
+#include <string>
+#include <vector>
+
+#include "platform/standin/standin_control.h"
+
+// Logs a call by name. TRUE when the call is to fail; *error then holds the
+// code to fail with (the test's, or defaultError).
+BOOL StandinFault(LPCSTR name, DWORD defaultError, DWORD *error);
+void StandinPoison(void *buffer, size_t size);
+
+// The temporary folder behind the drive letters, and the machine's facts.
+const std::string &StandinRoot(void);
+extern std::string StandinModuleFileName;
+extern std::string StandinAppDataFolder;
+extern BOOL StandinHaveAppData;
+extern std::string StandinCurrentDirectory;
+extern UINT StandinCodePage;
+
+// Splits a Windows path or registry path into its components at backslashes
+// (and, for files, slashes) that are not trail bytes.
+std::vector<std::string> StandinSplitPath(LPCSTR path, BOOL slashToo);
+// Compares two names as Windows does: ASCII letters without case, the bytes
+// of double-byte characters exactly.
+BOOL StandinNamesEqual(const std::string &a, const std::string &b);
+
+// Maps a Windows path ("X:\...", or relative to the current directory) to
+// its host path. FALSE when it is not a path the stand-in can map.
+BOOL StandinMapPath(LPCSTR path, std::string *hostPath);
+BOOL StandinIsReadOnly(const std::string &hostPath);
+
+void StandinResetRegistry(void);
+void StandinResetFiles(void);
+void StandinResetShellLink(void);
+void StandinResetDialogs(void);
+
+#endif

@@ -1,0 +1,268 @@
+// Stand-in COM: the apartment count and a ShellLink object that saves and
+// loads link files of the stand-in's own text format.
+#include <string.h>
+
+#include "platform/standin/internal.h"
+
+#undef fopen
+#undef fprintf
+#undef fclose
+
+const IID IID_IUnknown = { 0x00000000, 0x0000, 0x0000,
+                           { 0xC0, 0, 0, 0, 0, 0, 0, 0x46 } };
+const CLSID CLSID_ShellLink = { 0x00021401, 0x0000, 0x0000,
+                                { 0xC0, 0, 0, 0, 0, 0, 0, 0x46 } };
+const IID IID_IShellLinkA = { 0x000214EE, 0x0000, 0x0000,
+                              { 0xC0, 0, 0, 0, 0, 0, 0, 0x46 } };
+const IID IID_IPersistFile = { 0x0000010B, 0x0000, 0x0000,
+                               { 0xC0, 0, 0, 0, 0, 0, 0, 0x46 } };
+
+namespace {
+
+const char LinkHeader[] = "[stand-in shell link]";
+
+int initDepth = 0;
+BOOL initElsewhere = FALSE;  // a CoInitialize that failed with RPC_E_CHANGED_MODE
+int objectsAlive = 0;
+int unbalanced = 0;
+
+BOOL SameGuid(const GUID &a, const GUID &b)
+{
+    return memcmp(&a, &b, sizeof(GUID)) == 0;
+}
+
+HRESULT CopyString(const std::string &text, LPSTR out, int size)
+{
+    if (out == NULL || size <= 0)
+        return E_INVALIDARG;
+    size_t n = text.size() < (size_t)size - 1 ? text.size() : (size_t)size - 1;
+    memcpy(out, text.data(), n);
+    out[n] = '\0';
+    return S_OK;
+}
+
+// Converts a UTF-16 file name to the ANSI code page and maps it.
+BOOL MapWidePath(LPCOLESTR fileName, std::string *host)
+{
+    char path[4 * MAX_PATH];
+    int n = WideCharToMultiByte(CP_ACP, 0, fileName, -1, path, sizeof(path), NULL, NULL);
+    return n > 0 && StandinMapPath(path, host);
+}
+
+struct ShellLink : public IShellLinkA, public IPersistFile {
+    ULONG refs = 1;
+    std::string target;
+    std::string description;
+    std::string workingDirectory;
+    std::string arguments;
+
+    ShellLink() { objectsAlive++; }
+    virtual ~ShellLink() { objectsAlive--; }
+
+    // logged: a call of the program's own, not one CoCreateInstance makes.
+    HRESULT Query(REFIID iid, void **object, BOOL logged)
+    {
+        DWORD error;
+        if (object == NULL)
+            return E_POINTER;
+        if (logged && StandinFault("IUnknown::QueryInterface", (DWORD)E_NOINTERFACE, &error)) {
+            *object = NULL;
+            return (HRESULT)error;
+        }
+        if (SameGuid(iid, IID_IUnknown) || SameGuid(iid, IID_IShellLinkA)) {
+            *object = static_cast<IShellLinkA *>(this);
+        } else if (SameGuid(iid, IID_IPersistFile)) {
+            *object = static_cast<IPersistFile *>(this);
+        } else {
+            *object = NULL;
+            return E_NOINTERFACE;
+        }
+        refs++;
+        return S_OK;
+    }
+
+    ULONG Drop(BOOL logged)
+    {
+        if (logged)
+            StandinFault("IUnknown::Release", 0, NULL);
+        ULONG left = --refs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+    // IUnknown, reached through either interface.
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **object) override
+    {
+        return Query(iid, object, TRUE);
+    }
+    ULONG STDMETHODCALLTYPE AddRef(void) override { return ++refs; }
+    ULONG STDMETHODCALLTYPE Release(void) override { return Drop(TRUE); }
+
+    // IShellLinkA
+    HRESULT STDMETHODCALLTYPE GetPath(LPSTR file, int size, WIN32_FIND_DATAA *,
+                                      DWORD) override
+    {
+        return CopyString(target, file, size);
+    }
+    HRESULT STDMETHODCALLTYPE GetDescription(LPSTR name, int size) override
+    {
+        return CopyString(description, name, size);
+    }
+    HRESULT STDMETHODCALLTYPE SetDescription(LPCSTR name) override
+    {
+        DWORD error;
+        if (StandinFault("IShellLinkA::SetDescription", (DWORD)E_OUTOFMEMORY, &error))
+            return (HRESULT)error;
+        if (name == NULL)
+            return E_INVALIDARG;
+        description = name;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetWorkingDirectory(LPSTR dir, int size) override
+    {
+        return CopyString(workingDirectory, dir, size);
+    }
+    HRESULT STDMETHODCALLTYPE GetArguments(LPSTR args, int size) override
+    {
+        return CopyString(arguments, args, size);
+    }
+    HRESULT STDMETHODCALLTYPE SetPath(LPCSTR file) override
+    {
+        DWORD error;
+        if (StandinFault("IShellLinkA::SetPath", (DWORD)E_INVALIDARG, &error))
+            return (HRESULT)error;
+        if (file == NULL)
+            return E_INVALIDARG;
+        target = file;
+        return S_OK;
+    }
+
+    // IPersistFile
+    HRESULT STDMETHODCALLTYPE IsDirty(void) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Load(LPCOLESTR fileName, DWORD) override
+    {
+        DWORD error;
+        if (StandinFault("IPersistFile::Load", (DWORD)E_FAIL, &error))
+            return (HRESULT)error;
+        std::string host;
+        if (fileName == NULL || !MapWidePath(fileName, &host))
+            return E_INVALIDARG;
+        FILE *file = fopen(host.c_str(), "rb");
+        if (file == NULL)
+            return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+        char line[4 * MAX_PATH];
+        BOOL valid = fgets(line, sizeof(line), file) != NULL &&
+                     strncmp(line, LinkHeader, sizeof(LinkHeader) - 1) == 0;
+        while (valid && fgets(line, sizeof(line), file) != NULL) {
+            std::string text = line;
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+                text.pop_back();
+            size_t equals = text.find('=');
+            if (equals == std::string::npos)
+                continue;
+            std::string name = text.substr(0, equals);
+            std::string value = text.substr(equals + 1);
+            if (name == "target")
+                target = value;
+            else if (name == "description")
+                description = value;
+            else if (name == "workdir")
+                workingDirectory = value;
+            else if (name == "arguments")
+                arguments = value;
+        }
+        fclose(file);
+        return valid ? S_OK : E_FAIL;
+    }
+    HRESULT STDMETHODCALLTYPE Save(LPCOLESTR fileName, BOOL) override
+    {
+        DWORD error;
+        if (StandinFault("IPersistFile::Save", (DWORD)E_FAIL, &error))
+            return (HRESULT)error;
+        std::string host;
+        if (fileName == NULL || !MapWidePath(fileName, &host))
+            return E_INVALIDARG;
+        if (StandinIsReadOnly(host))
+            return STG_E_ACCESSDENIED;
+        FILE *file = fopen(host.c_str(), "wb");
+        if (file == NULL)
+            return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+        fprintf(file, "%s\r\ntarget=%s\r\ndescription=%s\r\n", LinkHeader,
+                target.c_str(), description.c_str());
+        if (!workingDirectory.empty())
+            fprintf(file, "workdir=%s\r\n", workingDirectory.c_str());
+        if (!arguments.empty())
+            fprintf(file, "arguments=%s\r\n", arguments.c_str());
+        return fclose(file) == 0 ? S_OK : HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
+    }
+};
+
+}  // namespace
+
+void StandinResetShellLink(void)
+{
+    initDepth = 0;
+    initElsewhere = FALSE;
+    objectsAlive = 0;
+    unbalanced = 0;
+}
+
+int StandinComInitDepth(void)
+{
+    return initDepth;
+}
+
+int StandinComObjectsAlive(void)
+{
+    return objectsAlive;
+}
+
+int StandinComUnbalanced(void)
+{
+    return unbalanced;
+}
+
+HRESULT CoInitialize(LPVOID reserved)
+{
+    (void)reserved;
+    DWORD error;
+    if (StandinFault("CoInitialize", (DWORD)E_OUTOFMEMORY, &error)) {
+        // The thread's apartment exists already, in the other model.
+        if ((HRESULT)error == RPC_E_CHANGED_MODE)
+            initElsewhere = TRUE;
+        return (HRESULT)error;
+    }
+    return ++initDepth == 1 ? S_OK : S_FALSE;
+}
+
+void CoUninitialize(void)
+{
+    StandinFault("CoUninitialize", 0, NULL);
+    if (initDepth == 0)
+        unbalanced++;
+    else
+        initDepth--;
+}
+
+HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context,
+                         REFIID iid, LPVOID *object)
+{
+    (void)context;
+    DWORD error;
+    if (object == NULL)
+        return E_POINTER;
+    *object = NULL;
+    if (StandinFault("CoCreateInstance", (DWORD)REGDB_E_CLASSNOTREG, &error))
+        return (HRESULT)error;
+    if (initDepth == 0 && !initElsewhere)
+        return CO_E_NOTINITIALIZED;
+    if (outer != NULL)
+        return E_INVALIDARG;
+    if (!SameGuid(clsid, CLSID_ShellLink))
+        return REGDB_E_CLASSNOTREG;
+    ShellLink *link = new ShellLink();
+    HRESULT hr = link->Query(iid, object, FALSE);
+    link->Drop(FALSE);
+    return hr;
+}

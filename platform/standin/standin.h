@@ -1,0 +1,306 @@
+// The stand-in Windows API for native Linux builds: the ANSI calls, types and
+// constants the program uses, written from their documented behaviour.
+//
+// What it reproduces, per group (and what it leaves out):
+// - Registry: one in-memory tree under HKEY_CURRENT_USER. Key and value names
+//   compare case-insensitively; the null or empty value name is the default
+//   value; data keeps its type and exact byte length (a REG_SZ is stored as
+//   given, terminator or not). Handles carry their access rights and calls
+//   outside them fail with ERROR_ACCESS_DENIED. RegDeleteKeyA refuses a key
+//   with subkeys (ERROR_ACCESS_DENIED) and a missing key (ERROR_FILE_NOT_FOUND).
+//   RegQueryValueExA gives ERROR_MORE_DATA and the needed size when the buffer
+//   is short. Not modelled: other root keys, security, volatile keys.
+// - Paths and files: "X:\..." paths map onto a temporary folder per test;
+//   components resolve case-insensitively and through 8.3 aliases a test
+//   sets. PathAppendA puts exactly one backslash between the parts (trail
+//   bytes of the ANSI code page are not separators) and fails past MAX_PATH.
+//   GetShortPathNameA and GetCurrentDirectoryA return the needed size,
+//   terminator included, when the buffer is short; GetModuleFileNameA
+//   truncates, terminates and returns nSize with ERROR_INSUFFICIENT_BUFFER.
+//   FILE_ATTRIBUTE_READONLY is kept by the stand-in (the tests run as root,
+//   whom file modes do not stop). fopen, fprintf and fclose reach the same
+//   files; text mode writes "\n" as "\r\n". Not modelled: UNC paths, "..".
+// - Shell: SHGetSpecialFolderPathA(CSIDL_APPDATA) gives the folder a test
+//   sets; the module file name is set by a test too.
+// - Text: the ANSI code page is 1252 or 932 (set by a test); lead bytes and
+//   MultiByteToWideChar follow it.
+// - COM: CoInitialize/CoUninitialize are counted; CoCreateInstance makes a
+//   ShellLink object (IShellLinkA, IPersistFile) whose Save writes a link file
+//   of the stand-in's own format holding target, description, arguments and
+//   working directory, and whose Load reads it back.
+// - Dialog: handles made by StandinCreateDialog hold check boxes 1000-1002
+//   and the buttons IDOK and IDCANCEL, with check and enabled states.
+//   MessageBoxA is recorded and returns IDOK.
+// Every call the core makes (not the lstr* helpers or IsDBCSLeadByte, which
+// cannot fail) is logged and can be made to fail on demand; see
+// standin_control.h. A failing call fills its output buffers with 0xBD.
+#ifndef LQ_PLATFORM_STANDIN_STANDIN_H
+#define LQ_PLATFORM_STANDIN_STANDIN_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <cstdio>
+
+#define WINAPI
+#define STDMETHODCALLTYPE
+#define CALLBACK
+
+typedef int BOOL;
+typedef uint8_t BYTE;
+typedef uint16_t WORD;
+typedef uint32_t DWORD;
+typedef int32_t LONG;
+typedef uint32_t ULONG;
+typedef unsigned int UINT;
+typedef int INT;
+typedef char CHAR;
+typedef char16_t WCHAR;
+typedef intptr_t INT_PTR;
+typedef uintptr_t UINT_PTR;
+typedef intptr_t LONG_PTR;
+typedef uintptr_t ULONG_PTR;
+typedef uintptr_t WPARAM;
+typedef intptr_t LPARAM;
+typedef intptr_t LRESULT;
+typedef int32_t HRESULT;
+typedef DWORD REGSAM;
+typedef BYTE *LPBYTE;
+typedef DWORD *LPDWORD;
+typedef void *LPVOID;
+typedef char *LPSTR;
+typedef const char *LPCSTR;
+typedef WCHAR *LPWSTR;
+typedef const WCHAR *LPCWSTR;
+typedef WCHAR OLECHAR;
+typedef OLECHAR *LPOLESTR;
+typedef const OLECHAR *LPCOLESTR;
+
+typedef struct HKEY__ *HKEY;
+typedef HKEY *PHKEY;
+typedef struct HWND__ *HWND;
+typedef struct HINSTANCE__ *HINSTANCE;
+typedef HINSTANCE HMODULE;
+typedef struct HICON__ *HICON;
+
+typedef struct _SECURITY_ATTRIBUTES {
+    DWORD nLength;
+    LPVOID lpSecurityDescriptor;
+    BOOL bInheritHandle;
+} SECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
+
+typedef struct _WIN32_FIND_DATAA WIN32_FIND_DATAA;
+
+typedef struct _GUID {
+    DWORD Data1;
+    WORD Data2;
+    WORD Data3;
+    BYTE Data4[8];
+} GUID;
+typedef GUID IID;
+typedef GUID CLSID;
+typedef const IID &REFIID;
+typedef const CLSID &REFCLSID;
+
+#define TRUE 1
+#define FALSE 0
+#define MAX_PATH 260
+
+#define ERROR_SUCCESS              0L
+#define ERROR_FILE_NOT_FOUND       2L
+#define ERROR_PATH_NOT_FOUND       3L
+#define ERROR_ACCESS_DENIED        5L
+#define ERROR_INVALID_HANDLE       6L
+#define ERROR_NOT_ENOUGH_MEMORY    8L
+#define ERROR_WRITE_FAULT          29L
+#define ERROR_INVALID_PARAMETER    87L
+#define ERROR_DISK_FULL            112L
+#define ERROR_INSUFFICIENT_BUFFER  122L
+#define ERROR_ALREADY_EXISTS       183L
+#define ERROR_MORE_DATA            234L
+#define ERROR_NO_MORE_ITEMS        259L
+#define ERROR_MOD_NOT_FOUND        126L
+#define ERROR_KEY_DELETED          1018L
+#define ERROR_CONTROL_ID_NOT_FOUND 1421L
+#define ERROR_NO_UNICODE_TRANSLATION 1113L
+#define ERROR_INVALID_WINDOW_HANDLE 1400L
+
+#define REG_NONE      0
+#define REG_SZ        1
+#define REG_EXPAND_SZ 2
+#define REG_BINARY    3
+#define REG_DWORD     4
+
+#define KEY_QUERY_VALUE        0x0001
+#define KEY_SET_VALUE          0x0002
+#define KEY_CREATE_SUB_KEY     0x0004
+#define KEY_ENUMERATE_SUB_KEYS 0x0008
+#define KEY_NOTIFY             0x0010
+#define KEY_CREATE_LINK        0x0020
+#define KEY_READ               0x20019
+#define KEY_WRITE              0x20006
+#define KEY_ALL_ACCESS         0xF003F
+
+#define REG_OPTION_NON_VOLATILE 0
+#define REG_CREATED_NEW_KEY     1
+#define REG_OPENED_EXISTING_KEY 2
+
+#define HKEY_CURRENT_USER ((HKEY)(ULONG_PTR)((LONG)0x80000001))
+
+#define FILE_ATTRIBUTE_READONLY  0x01
+#define FILE_ATTRIBUTE_DIRECTORY 0x10
+#define FILE_ATTRIBUTE_NORMAL    0x80
+#define INVALID_FILE_ATTRIBUTES  ((DWORD)-1)
+
+#define CSIDL_APPDATA 0x001a
+#define CP_ACP 0
+
+#define S_OK    ((HRESULT)0)
+#define S_FALSE ((HRESULT)1)
+#define E_FAIL              ((HRESULT)0x80004005)
+#define E_NOINTERFACE       ((HRESULT)0x80004002)
+#define E_POINTER           ((HRESULT)0x80004003)
+#define E_INVALIDARG        ((HRESULT)0x80070057)
+#define E_OUTOFMEMORY       ((HRESULT)0x8007000E)
+#define REGDB_E_CLASSNOTREG ((HRESULT)0x80040154)
+#define CO_E_NOTINITIALIZED ((HRESULT)0x800401F0)
+#define RPC_E_CHANGED_MODE  ((HRESULT)0x80010106)
+#define STG_E_ACCESSDENIED  ((HRESULT)0x80030005)
+#define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
+#define FAILED(hr) (((HRESULT)(hr)) < 0)
+#define HRESULT_FROM_WIN32(e) \
+    ((HRESULT)(e) <= 0 ? (HRESULT)(e) : (HRESULT)(((e) & 0xFFFF) | 0x80070000))
+
+#define CLSCTX_INPROC_SERVER 0x1
+
+#define BST_UNCHECKED 0
+#define BST_CHECKED   1
+#define BM_GETCHECK   0x00F0
+#define BM_SETCHECK   0x00F1
+#define WM_CLOSE      0x0010
+#define WM_SETICON    0x0080
+#define WM_INITDIALOG 0x0110
+#define WM_COMMAND    0x0111
+#define ICON_SMALL 0
+#define ICON_BIG   1
+
+#define IDOK     1
+#define IDCANCEL 2
+#define MB_OK              0x00000000L
+#define MB_ICONERROR       0x00000010L
+#define MB_ICONINFORMATION 0x00000040L
+
+#define LOWORD(l) ((WORD)(((DWORD_PTR_LQ)(l)) & 0xffff))
+#define HIWORD(l) ((WORD)((((DWORD_PTR_LQ)(l)) >> 16) & 0xffff))
+typedef uintptr_t DWORD_PTR_LQ;
+#define MAKEINTRESOURCEA(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
+#define MAKEINTRESOURCE MAKEINTRESOURCEA
+
+// Errors
+DWORD GetLastError(void);
+void SetLastError(DWORD error);
+
+// Registry
+LONG RegOpenKeyExA(HKEY hKey, LPCSTR subKey, DWORD options, REGSAM access,
+                   PHKEY result);
+LONG RegCreateKeyExA(HKEY hKey, LPCSTR subKey, DWORD reserved, LPSTR keyClass,
+                     DWORD options, REGSAM access,
+                     const SECURITY_ATTRIBUTES *security, PHKEY result,
+                     LPDWORD disposition);
+LONG RegDeleteKeyA(HKEY hKey, LPCSTR subKey);
+LONG RegSetValueExA(HKEY hKey, LPCSTR valueName, DWORD reserved, DWORD type,
+                    const BYTE *data, DWORD size);
+LONG RegQueryValueExA(HKEY hKey, LPCSTR valueName, LPDWORD reserved,
+                      LPDWORD type, LPBYTE data, LPDWORD size);
+LONG RegEnumValueA(HKEY hKey, DWORD index, LPSTR valueName, LPDWORD nameSize,
+                   LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size);
+LONG RegDeleteValueA(HKEY hKey, LPCSTR valueName);
+LONG RegCloseKey(HKEY hKey);
+
+// Paths and files
+DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
+BOOL PathRemoveFileSpecA(LPSTR path);
+BOOL PathAppendA(LPSTR path, LPCSTR more);
+BOOL PathFileExistsA(LPCSTR path);
+DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD size);
+DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
+BOOL SetCurrentDirectoryA(LPCSTR path);
+BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES security);
+BOOL RemoveDirectoryA(LPCSTR path);
+BOOL DeleteFileA(LPCSTR path);
+DWORD GetFileAttributesA(LPCSTR path);
+BOOL SetFileAttributesA(LPCSTR path, DWORD attributes);
+LPSTR lstrcpyA(LPSTR dest, LPCSTR src);
+LPSTR lstrcatA(LPSTR dest, LPCSTR src);
+int lstrlenA(LPCSTR s);
+
+// Shell folders
+BOOL SHGetSpecialFolderPathA(HWND owner, LPSTR path, int csidl, BOOL create);
+
+// Text
+UINT GetACP(void);
+BOOL IsDBCSLeadByte(BYTE c);
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR mb, int mbSize,
+                        LPWSTR wide, int wideSize);
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideSize,
+                        LPSTR mb, int mbSize, LPCSTR defaultChar,
+                        BOOL *usedDefault);
+
+// COM and the ShellLink object
+struct IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **object) = 0;
+    virtual ULONG STDMETHODCALLTYPE AddRef(void) = 0;
+    virtual ULONG STDMETHODCALLTYPE Release(void) = 0;
+};
+typedef IUnknown *LPUNKNOWN;
+
+struct IShellLinkA : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE GetPath(LPSTR file, int size,
+                                              WIN32_FIND_DATAA *findData,
+                                              DWORD flags) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetDescription(LPSTR name, int size) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetDescription(LPCSTR name) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetWorkingDirectory(LPSTR dir, int size) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetArguments(LPSTR args, int size) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetPath(LPCSTR file) = 0;
+};
+
+struct IPersistFile : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE IsDirty(void) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Load(LPCOLESTR fileName, DWORD mode) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Save(LPCOLESTR fileName, BOOL remember) = 0;
+};
+
+extern const CLSID CLSID_ShellLink;
+extern const IID IID_IUnknown;
+extern const IID IID_IShellLinkA;
+extern const IID IID_IPersistFile;
+#define STGM_READ 0x00000000L
+
+HRESULT CoInitialize(LPVOID reserved);
+void CoUninitialize(void);
+HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context,
+                         REFIID iid, LPVOID *object);
+
+// Dialog
+HWND GetDlgItem(HWND dialog, int id);
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+UINT IsDlgButtonChecked(HWND dialog, int id);
+BOOL CheckDlgButton(HWND dialog, int id, UINT check);
+BOOL EnableWindow(HWND window, BOOL enable);
+BOOL IsWindowEnabled(HWND window);
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+HICON LoadIconA(HINSTANCE instance, LPCSTR name);
+BOOL EndDialog(HWND dialog, INT_PTR result);
+
+// The C runtime's file output, reaching the stand-in's files. Paths that
+// are not "X:\..." Windows paths pass through to the host unchanged.
+FILE *StandinFopen(const char *path, const char *mode);
+int StandinFprintf(FILE *file, const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
+int StandinFclose(FILE *file);
+#define fopen StandinFopen
+#define fprintf StandinFprintf
+#define fclose StandinFclose
+
+#endif

@@ -1,0 +1,68 @@
+// What a test can do to the stand-in beyond the Windows API: set the
+// machine's facts, make calls fail, and read what the program showed.
+#ifndef LQ_PLATFORM_STANDIN_STANDIN_CONTROL_H
+#define LQ_PLATFORM_STANDIN_STANDIN_CONTROL_H
+
+#include "platform/standin/standin.h"
+
+// The byte a failing call leaves in its output buffers.
+enum { STANDIN_POISON = 0xBD };
+
+// A fresh machine: a new temporary folder behind every drive letter, an
+// empty registry, code page 1252, no module name, no application-data
+// folder, current directory "C:\", no faults, empty logs. StandinCleanup
+// removes the temporary folder.
+void StandinReset(void);
+void StandinCleanup(void);
+
+void StandinSetModuleFileName(LPCSTR path);
+void StandinSetAppDataFolder(LPCSTR path);  // NULL: SHGetSpecialFolderPathA fails
+void StandinSetCodePage(UINT codePage);     // 932 or 1252
+// Gives the existing file or folder longPath the 8.3 alias shortName.
+void StandinSetShortName(LPCSTR longPath, LPCSTR shortName);
+
+// The host path a Windows path maps to (for diagnostics). Returns out.
+const char *StandinHostPath(LPCSTR path, char *out, size_t size);
+
+// Calls, in the order made since the last reset or StandinClearCallLog.
+int StandinCallCount(void);
+LPCSTR StandinCallName(int index);
+void StandinClearCallLog(void);
+
+// Makes a call fail the way Windows fails it. occurrence counts calls of
+// that name from 1; 0 fails every one. error, when not 0, replaces the
+// call's usual failure code (a Win32 error, an HRESULT, or errno for the
+// C runtime).
+void StandinFailCall(LPCSTR name, int occurrence, DWORD error);
+// Fails the call that will be logged at position index (from 0).
+void StandinFailCallAt(int index);
+void StandinClearFaults(void);
+// How many calls were made to fail since the last reset.
+int StandinFaultsHit(void);
+
+// A dialog with check boxes 1000 to 1002 (all clear) and the buttons IDOK
+// and IDCANCEL (enabled). Valid until the next reset.
+HWND StandinCreateDialog(void);
+HICON StandinDialogIcon(HWND dialog, int which);  // set by WM_SETICON
+INT_PTR StandinDialogResult(HWND dialog);         // -1 until EndDialog
+
+struct StandinMessageBox {
+    HWND owner;
+    char text[512];
+    char caption[256];
+    UINT type;
+};
+int StandinMessageBoxCount(void);
+const StandinMessageBox *StandinMessageBoxAt(int index);
+
+// Registry handles opened and not yet closed.
+int StandinOpenKeyCount(void);
+
+// COM: CoInitialize calls that succeeded minus CoUninitialize calls, and
+// ShellLink objects not yet released.
+int StandinComInitDepth(void);
+int StandinComObjectsAlive(void);
+// CoUninitialize calls made without a matching CoInitialize.
+int StandinComUnbalanced(void);
+
+#endif
