@@ -1,1 +1,239 @@
+// The Send To shortcut: finding the folder, syncing the box, creating and
+// deleting the link through the ShellLink object.
 #include "tests/tool_machine.h"
+
+namespace {
+
+class SendTo : public ToolMachine {
+protected:
+    void SetSendToValue(DWORD type, const std::string &data)
+    {
+        WriteRegValue(ShellFoldersKey, SendToValueName, type, data);
+    }
+    void MakeShortcut(LPCSTR target)
+    {
+        ASSERT_EQ(1, CreateShortcut(LinkPath().c_str(), "old", target));
+    }
+};
+
+TEST_F(SendTo, SyncFollowsTheShortcutsExistence)
+{
+    const struct {
+        BOOL present;
+        UINT boxBefore;
+        UINT boxAfter;
+    } cases[] = {
+        { TRUE, BST_UNCHECKED, BST_CHECKED },
+        { FALSE, BST_CHECKED, BST_UNCHECKED },
+        { FALSE, BST_UNCHECKED, BST_UNCHECKED },
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        if (c.present)
+            WriteFileBytes(LinkPath().c_str(), "any");
+        Tick(IDC_SENDTO, c.boxBefore);
+        EXPECT_EQ(1, SyncSendToCheck(dialog, IDC_SENDTO, SendToValueName));
+        EXPECT_EQ(c.boxAfter, Box(IDC_SENDTO)) << "present " << c.present;
+        TearDown();
+    }
+}
+
+// What other programs may have left in the "SendTo" value. A usable one
+// names the folder; any other ends both operations as a missing key does.
+struct FolderValueCase {
+    const char *name;
+    BOOL keyPresent;
+    DWORD type;
+    std::string data;
+    BOOL usable;
+};
+
+TEST_F(SendTo, ABadFolderValueLeavesEverythingAlone)
+{
+    const std::string folder(SendToFolder);
+    const FolderValueCase cases[] = {
+        { "terminated REG_SZ", TRUE, REG_SZ, folder + '\0', TRUE },
+        { "REG_SZ stored without its terminator", TRUE, REG_SZ, folder, TRUE },
+        { "no shell-folders key", FALSE, REG_SZ, "", FALSE },
+        { "value missing", TRUE, REG_NONE, "", FALSE },
+        { "REG_EXPAND_SZ", TRUE, REG_EXPAND_SZ, folder + '\0', FALSE },
+        { "REG_BINARY", TRUE, REG_BINARY, folder + '\0', FALSE },
+        { "empty string", TRUE, REG_SZ, std::string(1, '\0'), FALSE },
+        { "zero bytes", TRUE, REG_SZ, "", FALSE },
+        { "260 bytes, no terminator", TRUE, REG_SZ, "C:\\" + std::string(257, 'x'), FALSE },
+        { "longer than the buffer", TRUE, REG_SZ, "C:\\" + std::string(300, 'x') + '\0', FALSE },
+    };
+    for (const FolderValueCase &c : cases) {
+        for (UINT box : { (UINT)BST_UNCHECKED, (UINT)BST_CHECKED }) {
+            SetUp();
+            RegDeleteKeyA(HKEY_CURRENT_USER, ShellFoldersKey);
+            if (c.keyPresent)
+                MakeRegKey(ShellFoldersKey);
+            if (c.type != REG_NONE)
+                SetSendToValue(c.type, c.data);
+            WriteFileBytes(LinkPath().c_str(), "existing");
+            Tick(IDC_SENDTO, box);
+
+            SCOPED_TRACE(std::string(c.name) + (box ? ", ticked" : ", clear"));
+            Tick(IDC_SENDTO, BST_UNCHECKED);
+            EXPECT_EQ(c.usable ? 1 : 0, SyncSendToCheck(dialog, IDC_SENDTO, SendToValueName));
+            EXPECT_EQ(c.usable ? (UINT)BST_CHECKED : (UINT)BST_UNCHECKED, Box(IDC_SENDTO));
+
+            Tick(IDC_SENDTO, box);
+            BOOL failed = FALSE;
+            int result = ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &failed);
+            BOOL present = PathFileExistsA(LinkPath().c_str());
+            if (c.usable) {
+                EXPECT_EQ(box ? 1 : 0, result);
+                EXPECT_EQ(box != 0, present);
+                EXPECT_FALSE(failed);
+            } else {
+                EXPECT_EQ(0, result);
+                EXPECT_EQ("existing", ReadFileBytes(LinkPath().c_str())) << "touched nothing";
+                EXPECT_EQ(box != 0, failed) << "a ticked box could not be carried out";
+            }
+            EXPECT_EQ(0, StandinOpenKeyCount());
+            TearDown();
+        }
+    }
+}
+
+TEST_F(SendTo, ATickedBoxSavesTheShortcutForTheCurrentDirectory)
+{
+    // The target comes from the current directory, not the tool folder,
+    // and the script there is not looked for.
+    const struct {
+        const char *currentDirectory;
+        const char *target;
+    } cases[] = {
+        { ToolFolder, "C:\\Program Files\\Viewer Tool\\LORVIQ3.WSF" },
+        { "C:\\Documents and Settings", "C:\\Documents and Settings\\LORVIQ3.WSF" },
+        { "C:\\", "C:\\\\LORVIQ3.WSF" },  // the root's backslash and one more
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        MakeShortcut("C:\\elsewhere\\LORVIQ3.WSF");
+        ASSERT_TRUE(SetCurrentDirectoryA(c.currentDirectory));
+        Tick(IDC_SENDTO);
+        BOOL failed = FALSE;
+        EXPECT_EQ(1, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &failed));
+        EXPECT_FALSE(failed);
+        LinkRead link = ReadShellLink(LinkPath().c_str());
+        EXPECT_TRUE(link.loaded);
+        EXPECT_EQ(c.target, link.target);
+        EXPECT_EQ(Printable(ShortcutDescription), Printable(link.description));
+        EXPECT_EQ("", link.arguments);
+        EXPECT_EQ("", link.workingDirectory);
+        EXPECT_EQ(0, StandinComInitDepth());
+        EXPECT_EQ(0, StandinComObjectsAlive());
+        TearDown();
+    }
+}
+
+TEST_F(SendTo, AClearBoxDeletesTheShortcut)
+{
+    const struct {
+        const char *name;
+        BOOL present;
+        BOOL readOnly;
+        BOOL presentAfter;
+        BOOL failed;
+    } cases[] = {
+        { "no shortcut: nothing happens", FALSE, FALSE, FALSE, FALSE },
+        { "shortcut: deleted", TRUE, FALSE, FALSE, FALSE },
+        { "read-only shortcut: kept, reported", TRUE, TRUE, TRUE, TRUE },
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        if (c.present)
+            MakeShortcut("C:\\LORVIQ3.WSF");
+        if (c.readOnly)
+            SetFileAttributesA(LinkPath().c_str(), FILE_ATTRIBUTE_READONLY);
+        StandinClearCallLog();
+        BOOL failed = FALSE;
+        EXPECT_EQ(0, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &failed)) << c.name;
+        EXPECT_EQ(c.presentAfter, PathFileExistsA(LinkPath().c_str())) << c.name;
+        EXPECT_EQ(c.failed, failed) << c.name;
+        for (int i = 0; i < StandinCallCount(); i++)
+            EXPECT_STRNE("CoInitialize", StandinCallName(i)) << c.name;
+        TearDown();
+    }
+}
+
+TEST_F(SendTo, PathsPastMaxPathAreRefusedWhole)
+{
+    // "\Lorvi-Q.LNK" and "\LORVIQ3.WSF" each add 12 bytes to their folder.
+    const struct {
+        BOOL longSendTo;
+        size_t length;
+        BOOL created;
+    } cases[] = {
+        { TRUE, 247, TRUE }, { TRUE, 248, FALSE },
+        { FALSE, 247, TRUE }, { FALSE, 248, FALSE },
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        std::string folder = "C:\\" + std::string(c.length - 3, 'd');
+        MakeFolders(folder.c_str());
+        std::string link = LinkPath();
+        if (c.longSendTo) {
+            SetSendToValue(REG_SZ, folder + '\0');
+            link = folder + "\\Lorvi-Q.LNK";
+        } else {
+            ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str()));
+        }
+        Tick(IDC_SENDTO);
+        BOOL failed = FALSE;
+        int result = ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &failed);
+        SCOPED_TRACE((c.longSendTo ? "Send To folder of " : "current directory of ") +
+                     std::to_string(c.length));
+        EXPECT_EQ(c.created ? 1 : 0, result);
+        EXPECT_EQ(!c.created, failed);
+        LinkRead read = ReadShellLink(link.c_str());
+        EXPECT_EQ(c.created, read.loaded);
+        if (c.created && !c.longSendTo) {
+            EXPECT_EQ(folder + "\\LORVIQ3.WSF", read.target);
+        }
+        TearDown();
+    }
+}
+
+TEST_F(SendTo, EveryFailedComStepSavesNothingAndStaysBalanced)
+{
+    const struct {
+        const char *call;
+        DWORD error;
+        int result;
+    } cases[] = {
+        { "CoInitialize", (DWORD)E_OUTOFMEMORY, 0 },
+        // COM already running in the other model still makes the link.
+        { "CoInitialize", (DWORD)RPC_E_CHANGED_MODE, 1 },
+        { "CoCreateInstance", 0, 0 },
+        { "IUnknown::QueryInterface", 0, 0 },
+        { "IShellLinkA::SetPath", 0, 0 },
+        { "IShellLinkA::SetDescription", 0, 0 },
+        { "MultiByteToWideChar", 0, 0 },
+        { "IPersistFile::Save", 0, 0 },
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        StandinFailCall(c.call, 1, c.error);
+        EXPECT_EQ(c.result, CreateShortcut(LinkPath().c_str(), ShortcutDescription,
+                                           "C:\\LORVIQ3.WSF")) << c.call;
+        EXPECT_EQ(c.result == 1, PathFileExistsA(LinkPath().c_str())) << c.call;
+        EXPECT_EQ(0, StandinComInitDepth()) << c.call;
+        EXPECT_EQ(0, StandinComUnbalanced()) << c.call << ": CoUninitialize without CoInitialize";
+        EXPECT_EQ(0, StandinComObjectsAlive()) << c.call;
+        TearDown();
+    }
+}
+
+TEST_F(SendTo, ACallersApartmentIsLeftAsItWas)
+{
+    ASSERT_EQ(S_OK, CoInitialize(NULL));
+    EXPECT_EQ(1, CreateShortcut(LinkPath().c_str(), ShortcutDescription, "C:\\LORVIQ3.WSF"));
+    EXPECT_EQ(1, StandinComInitDepth());
+    CoUninitialize();
+}
+
+}  // namespace

@@ -29,8 +29,8 @@ int StandinCallCount(void);
 LPCSTR StandinCallName(int index);
 void StandinClearCallLog(void);
 
-// Makes a call fail the way Windows fails it. occurrence counts calls of
-// that name from 1; 0 fails every one. error, when not 0, replaces the
+// Makes a call fail the way Windows fails it. occurrence counts the calls
+// of that name made from now on, from 1; 0 fails every one. error, when not 0, replaces the
 // call's usual failure code (a Win32 error, an HRESULT, or errno for the
 // C runtime).
 void StandinFailCall(LPCSTR name, int occurrence, DWORD error);

@@ -5,8 +5,6 @@
 #include <string.h>
 #include <unistd.h>
 
-#include <map>
-
 #include "platform/standin/internal.h"
 
 namespace {
@@ -15,11 +13,11 @@ struct Fault {
     std::string name;
     int occurrence;  // from 1; 0 = every call
     DWORD error;
+    int seen;        // calls of that name since the fault was set
 };
 
 std::string root;
 std::vector<std::string> callLog;
-std::map<std::string, int> callsByName;
 std::vector<Fault> faults;
 int failAtIndex = -1;
 int faultsHit = 0;
@@ -122,12 +120,11 @@ LPCSTR StandinCallName(int index)
 void StandinClearCallLog(void)
 {
     callLog.clear();
-    callsByName.clear();
 }
 
 void StandinFailCall(LPCSTR name, int occurrence, DWORD error)
 {
-    faults.push_back(Fault{ name, occurrence, error });
+    faults.push_back(Fault{ name, occurrence, error, 0 });
 }
 
 void StandinFailCallAt(int index)
@@ -150,13 +147,14 @@ BOOL StandinFault(LPCSTR name, DWORD defaultError, DWORD *error)
 {
     int index = (int)callLog.size();
     callLog.push_back(name);
-    int occurrence = ++callsByName[name];
 
     BOOL fail = index == failAtIndex;
     DWORD code = defaultError;
-    for (const Fault &fault : faults) {
-        if (fault.name == name &&
-            (fault.occurrence == 0 || fault.occurrence == occurrence)) {
+    for (Fault &fault : faults) {
+        if (fault.name != name)
+            continue;
+        fault.seen++;
+        if (fault.occurrence == 0 || fault.occurrence == fault.seen) {
             fail = TRUE;
             if (fault.error != 0)
                 code = fault.error;
