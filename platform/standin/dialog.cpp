@@ -88,6 +88,11 @@ const StandinMessageBox *StandinMessageBoxAt(int index)
     return &messageBoxes[index];
 }
 
+void StandinClearMessageBoxes(void)
+{
+    messageBoxes.clear();
+}
+
 HWND GetDlgItem(HWND dialog, int id)
 {
     DWORD error;

@@ -54,6 +54,7 @@ struct StandinMessageBox {
 };
 int StandinMessageBoxCount(void);
 const StandinMessageBox *StandinMessageBoxAt(int index);
+void StandinClearMessageBoxes(void);
 
 // Registry handles opened and not yet closed.
 int StandinOpenKeyCount(void);
