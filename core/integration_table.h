@@ -49,7 +49,9 @@ enum { ESCAPED_PATH_SIZE = 2 * MAX_PATH };
 // --- Context-menu entries -------------------------------------------------
 
 // Ticks the box of every row whose key exists; leaves the others alone.
-void ScanMenuEntries(HWND hDlg);
+// Returns 1, or 0 when a key could not be looked at (its box stays as it
+// was, though the key may exist).
+int ScanMenuEntries(HWND hDlg);
 
 // Writes each ticked row's key (page path in shortToolFolder, context mask)
 // and deletes each clear row's key. Returns 0 when the page of a ticked row
@@ -61,8 +63,9 @@ int ApplyMenuEntries(HWND hDlg, LPCSTR shortToolFolder, BOOL *writeFailed);
 // --- Send To shortcut -----------------------------------------------------
 
 // Sets box boxId from the shortcut's existence in the folder named by
-// folderValueName under ShellFoldersKey. Returns 1, or 0 (box untouched)
-// when that folder can't be found.
+// folderValueName under ShellFoldersKey. Returns 1; 0 (box untouched) when
+// that folder can't be found; -1 (box untouched) when the folder or the
+// shortcut could not be looked at.
 int SyncSendToCheck(HWND hDlg, int boxId, LPCSTR folderValueName);
 
 // Creates the shortcut (target: the current directory's script) when box
@@ -93,6 +96,8 @@ int WriteDataPathScript(HWND hDlg, LPCSTR longToolFolder);
 
 // The load pass, run while the dialog initialises: ticks what exists,
 // re-applies it silently, and on a missing page disables OK and says so.
+// When it could not tell what exists, it re-applies nothing: a silent pass
+// would remove what it failed to see.
 void LoadSettings(HWND hDlg);
 
 // The apply pass. report 0: silent (inside the load pass); report 1: also

@@ -12,17 +12,22 @@ static void SetBoxCheck(HWND hDlg, int boxId, UINT check)
     SendMessageA(GetDlgItem(hDlg, boxId), BM_SETCHECK, check, 0);
 }
 
-void ScanMenuEntries(HWND hDlg)
+int ScanMenuEntries(HWND hDlg)
 {
+    int seen = 1;
     for (int row = 0; row < MENU_ENTRY_COUNT; row++) {
         HKEY key;
         // Only the key's existence counts; its values are not read.
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, MenuEntryTable[row].keyPath, 0,
-                          KEY_READ, &key) == ERROR_SUCCESS) {
+        LONG opened = RegOpenKeyExA(HKEY_CURRENT_USER, MenuEntryTable[row].keyPath,
+                                    0, KEY_READ, &key);
+        if (opened == ERROR_SUCCESS) {
             SetBoxCheck(hDlg, MenuEntryBoxId(row), BST_CHECKED);
             RegCloseKey(key);
+        } else if (opened != ERROR_FILE_NOT_FOUND) {
+            seen = 0;
         }
     }
+    return seen;
 }
 
 // Writes the page path and the context mask into an open entry key.
@@ -63,21 +68,24 @@ int ApplyMenuEntries(HWND hDlg, LPCSTR shortToolFolder, BOOL *writeFailed)
         }
 
         char pagePath[MAX_PATH];
-        if (CopyPath(pagePath, shortToolFolder) &&
-            JoinPath(pagePath, entry->pageName) && PathFileExistsA(pagePath)) {
-            if (!WriteMenuEntryValues(key, pagePath, entry->contextMask))
-                failed = TRUE;
-            RegCloseKey(key);
-            continue;
+        BOOL pageFound = CopyPath(pagePath, shortToolFolder) &&
+                         JoinPath(pagePath, entry->pageName) &&
+                         PathFileExistsA(pagePath);
+        BOOL written = pageFound &&
+                       WriteMenuEntryValues(key, pagePath, entry->contextMask);
+        if (!pageFound) {
+            // A page that is missing (or whose path can't be built) clears
+            // the choice.
+            result = 0;
+            SetBoxCheck(hDlg, boxId, BST_UNCHECKED);
+        } else if (!written) {
+            failed = TRUE;
         }
-
-        // A page that is missing (or whose path cannot be built) clears the
-        // choice. A key this pass just made would be an empty menu entry, so
-        // it goes again; an existing key keeps its old values.
-        result = 0;
-        SetBoxCheck(hDlg, boxId, BST_UNCHECKED);
         RegCloseKey(key);
-        if (disposition == REG_CREATED_NEW_KEY)
+
+        // A key this pass just made but could not fill would be an empty
+        // menu entry, so it goes again; an existing key keeps its values.
+        if (!written && disposition == REG_CREATED_NEW_KEY)
             RegDeleteKeyA(HKEY_CURRENT_USER, entry->keyPath);
     }
 

@@ -3,16 +3,23 @@
 #include "core/integration_table.h"
 #include "core/path_join.h"
 
+enum FolderLookup {
+    FOLDER_FOUND,
+    FOLDER_ABSENT,      // no usable folder: nothing to create or delete in
+    FOLDER_UNREADABLE,  // the registry would not say
+};
+
 // Reads the Send To folder from the shell-folders key and builds the link
-// path in it. FALSE when the key can't be opened or the value is not a
-// usable folder path: missing, not REG_SZ, empty, unterminated in its
-// MAX_PATH bytes, or too long for the link path.
-static BOOL GetShortcutPath(LPCSTR folderValueName, LPSTR linkPath)
+// path in it. A value other programs may have left unusable (missing, not
+// REG_SZ, empty, unterminated in its MAX_PATH bytes, longer than that, or
+// too long for the link path) counts as no folder.
+static FolderLookup GetShortcutPath(LPCSTR folderValueName, LPSTR linkPath)
 {
     HKEY key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, ShellFoldersKey, 0, KEY_QUERY_VALUE,
-                      &key) != ERROR_SUCCESS)
-        return FALSE;
+    LONG opened = RegOpenKeyExA(HKEY_CURRENT_USER, ShellFoldersKey, 0,
+                                KEY_QUERY_VALUE, &key);
+    if (opened != ERROR_SUCCESS)
+        return opened == ERROR_FILE_NOT_FOUND ? FOLDER_ABSENT : FOLDER_UNREADABLE;
 
     char folder[MAX_PATH];
     DWORD type = REG_NONE;
@@ -20,9 +27,12 @@ static BOOL GetShortcutPath(LPCSTR folderValueName, LPSTR linkPath)
     LONG queried = RegQueryValueExA(key, folderValueName, NULL, &type,
                                     (LPBYTE)folder, &size);
     RegCloseKey(key);
-    if (queried != ERROR_SUCCESS || type != REG_SZ || size == 0 ||
-        size > sizeof(folder))
-        return FALSE;
+    if (queried == ERROR_FILE_NOT_FOUND || queried == ERROR_MORE_DATA)
+        return FOLDER_ABSENT;
+    if (queried != ERROR_SUCCESS)
+        return FOLDER_UNREADABLE;
+    if (type != REG_SZ || size == 0 || size > sizeof(folder))
+        return FOLDER_ABSENT;
 
     // A REG_SZ may have been stored without its terminator: only the bytes
     // the query returned are ours.
@@ -31,15 +41,17 @@ static BOOL GetShortcutPath(LPCSTR folderValueName, LPSTR linkPath)
         length++;
     if (length == size) {
         if (size == sizeof(folder))
-            return FALSE;
+            return FOLDER_ABSENT;
         folder[size] = '\0';
     }
     if (length == 0)
-        return FALSE;
+        return FOLDER_ABSENT;
 
     // Plain concatenation: the folder is taken as the registry gives it.
-    return CopyPath(linkPath, folder) && AppendToPath(linkPath, "\\") &&
-           AppendToPath(linkPath, ShortcutFileName);
+    if (!CopyPath(linkPath, folder) || !AppendToPath(linkPath, "\\") ||
+        !AppendToPath(linkPath, ShortcutFileName))
+        return FOLDER_ABSENT;
+    return FOLDER_FOUND;
 }
 
 // Builds the shortcut's target: the current directory, a backslash, and the
@@ -64,10 +76,20 @@ static BOOL GetShortcutTarget(LPSTR targetPath)
 int SyncSendToCheck(HWND hDlg, int boxId, LPCSTR folderValueName)
 {
     char linkPath[MAX_PATH];
-    if (!GetShortcutPath(folderValueName, linkPath))
-        return 0;
-    CheckDlgButton(hDlg, boxId,
-                   PathFileExistsA(linkPath) ? BST_CHECKED : BST_UNCHECKED);
+    FolderLookup lookup = GetShortcutPath(folderValueName, linkPath);
+    if (lookup != FOLDER_FOUND)
+        return lookup == FOLDER_ABSENT ? 0 : -1;
+
+    // PathFileExistsA can't tell a missing shortcut from one it could not
+    // look at; only the first may clear the box.
+    if (GetFileAttributesA(linkPath) != INVALID_FILE_ATTRIBUTES) {
+        CheckDlgButton(hDlg, boxId, BST_CHECKED);
+        return 1;
+    }
+    DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+        return -1;
+    CheckDlgButton(hDlg, boxId, BST_UNCHECKED);
     return 1;
 }
 
@@ -76,17 +98,23 @@ int ApplySendToShortcut(HWND hDlg, int boxId, LPCSTR folderValueName,
 {
     char linkPath[MAX_PATH];
     char targetPath[MAX_PATH];
-    BOOL found = GetShortcutPath(folderValueName, linkPath);
+    FolderLookup lookup = GetShortcutPath(folderValueName, linkPath);
     BOOL wanted = IsDlgButtonChecked(hDlg, boxId) != BST_UNCHECKED;
     BOOL failed = FALSE;
     int result = 0;
 
-    if (!found) {
+    if (lookup == FOLDER_UNREADABLE) {
+        failed = TRUE;
+    } else if (lookup == FOLDER_ABSENT) {
         // No folder to put a shortcut in, and none to take one out of.
         failed = wanted;
     } else if (!wanted) {
-        if (PathFileExistsA(linkPath) && !DeleteFileA(linkPath))
-            failed = TRUE;
+        // Deleting is the test of existence: a shortcut that isn't there
+        // is as good as deleted.
+        if (!DeleteFileA(linkPath)) {
+            DWORD error = GetLastError();
+            failed = error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+        }
     } else if (!GetShortcutTarget(targetPath)) {
         failed = TRUE;
     } else {

@@ -25,8 +25,10 @@ static void ShowOutcome(HWND hDlg, LPCSTR text, UINT icon)
 
 void LoadSettings(HWND hDlg)
 {
-    ScanMenuEntries(hDlg);
-    SyncSendToCheck(hDlg, IDC_SENDTO, SendToValueName);
+    int entriesSeen = ScanMenuEntries(hDlg);
+    int shortcutSeen = SyncSendToCheck(hDlg, IDC_SENDTO, SendToValueName);
+    if (!entriesSeen || shortcutSeen < 0)
+        return;
     if (ApplySettings(hDlg, 0) == 0) {
         EnableWindow(GetDlgItem(hDlg, IDOK), FALSE);
         ShowOutcome(hDlg, NotFoundMessage, MB_ICONERROR);

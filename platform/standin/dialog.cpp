@@ -96,7 +96,7 @@ void StandinClearMessageBoxes(void)
 HWND GetDlgItem(HWND dialog, int id)
 {
     DWORD error;
-    if (StandinFault("GetDlgItem", ERROR_CONTROL_ID_NOT_FOUND, &error)) {
+    if (StandinUnloggedFault("GetDlgItem", ERROR_CONTROL_ID_NOT_FOUND, &error)) {
         SetLastError(error);
         return NULL;
     }
@@ -111,7 +111,7 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     DWORD error;
     // A message that does not arrive is answered with 0.
-    if (StandinFault("SendMessageA", ERROR_INVALID_WINDOW_HANDLE, &error))
+    if (StandinUnloggedFault("SendMessageA", ERROR_INVALID_WINDOW_HANDLE, &error))
         return 0;
     HWND__ *w = FindWindowRecord(window);
     if (w == NULL)
@@ -137,7 +137,7 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 UINT IsDlgButtonChecked(HWND dialog, int id)
 {
     DWORD error;
-    if (StandinFault("IsDlgButtonChecked", ERROR_INVALID_WINDOW_HANDLE, &error))
+    if (StandinUnloggedFault("IsDlgButtonChecked", ERROR_INVALID_WINDOW_HANDLE, &error))
         return 0;
     HWND__ *control = FindControl(dialog, id);
     return control != NULL ? control->check : 0;
@@ -146,7 +146,7 @@ UINT IsDlgButtonChecked(HWND dialog, int id)
 BOOL CheckDlgButton(HWND dialog, int id, UINT check)
 {
     DWORD error;
-    if (StandinFault("CheckDlgButton", ERROR_INVALID_WINDOW_HANDLE, &error)) {
+    if (StandinUnloggedFault("CheckDlgButton", ERROR_INVALID_WINDOW_HANDLE, &error)) {
         SetLastError(error);
         return FALSE;
     }
@@ -160,7 +160,7 @@ BOOL CheckDlgButton(HWND dialog, int id, UINT check)
 BOOL EnableWindow(HWND window, BOOL enable)
 {
     DWORD error;
-    if (StandinFault("EnableWindow", ERROR_INVALID_WINDOW_HANDLE, &error))
+    if (StandinUnloggedFault("EnableWindow", ERROR_INVALID_WINDOW_HANDLE, &error))
         return FALSE;
     HWND__ *w = FindWindowRecord(window);
     if (w == NULL)

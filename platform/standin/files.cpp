@@ -142,6 +142,40 @@ void RemoveTrailingBackslash(std::string *path)
 
 }  // namespace
 
+// Adds the folders and files below hostDir, named by their Windows path.
+static void SnapshotFolder(const std::string &hostDir, const std::string &windowsDir,
+                    StandinMachineState *state)
+{
+    DIR *dir = opendir(hostDir.c_str());
+    if (dir == NULL)
+        return;
+    while (struct dirent *entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        std::string host = hostDir + "/" + name;
+        std::string windows = windowsDir + "\\" + name;
+        BOOL isDirectory = FALSE;
+        if (!HostExists(host, &isDirectory))
+            continue;
+        if (isDirectory) {
+            (*state)["folder " + windows] = "";
+            SnapshotFolder(host, windows, state);
+            continue;
+        }
+        std::string bytes;
+        if (FILE *file = fopen(host.c_str(), "rb")) {
+            char buffer[4096];
+            size_t n;
+            while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0)
+                bytes.append(buffer, n);
+            fclose(file);
+        }
+        (*state)["file " + windows] = bytes;
+    }
+    closedir(dir);
+}
+
 void StandinResetFiles(void)
 {
     shortNames.clear();
@@ -547,4 +581,18 @@ int StandinFclose(FILE *file)
         return EOF;
     }
     return result;
+}
+
+void StandinSnapshotFiles(StandinMachineState *state)
+{
+    DIR *dir = opendir(StandinRoot().c_str());
+    if (dir == NULL)
+        return;
+    while (struct dirent *entry = readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        SnapshotFolder(StandinRoot() + "/" + entry->d_name,
+                       std::string(entry->d_name) + ":", state);
+    }
+    closedir(dir);
 }

@@ -11,6 +11,9 @@
 // Logs a call by name. TRUE when the call is to fail; *error then holds the
 // code to fail with (the test's, or defaultError).
 BOOL StandinFault(LPCSTR name, DWORD defaultError, DWORD *error);
+// The same for calls that cannot fail on a valid window: they are not
+// logged (so a fault by position never picks them) but can be failed by name.
+BOOL StandinUnloggedFault(LPCSTR name, DWORD defaultError, DWORD *error);
 void StandinPoison(void *buffer, size_t size);
 
 // The temporary folder behind the drive letters, and the machine's facts.
@@ -32,6 +35,9 @@ BOOL StandinNamesEqual(const std::string &a, const std::string &b);
 // its host path. FALSE when it is not a path the stand-in can map.
 BOOL StandinMapPath(LPCSTR path, std::string *hostPath);
 BOOL StandinIsReadOnly(const std::string &hostPath);
+
+void StandinSnapshotRegistry(StandinMachineState *state);
+void StandinSnapshotFiles(StandinMachineState *state);
 
 void StandinResetRegistry(void);
 void StandinResetFiles(void);

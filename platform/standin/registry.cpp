@@ -357,3 +357,18 @@ int StandinOpenKeyCount(void)
         count += h->open ? 1 : 0;
     return count;
 }
+
+void StandinSnapshotRegistry(StandinMachineState *state)
+{
+    for (const RegKey &key : keys) {
+        std::string path;
+        for (const std::string &part : key.path)
+            path += (path.empty() ? "" : "\\") + part;
+        (*state)["key " + path] = "";
+        for (const RegValue &value : key.values) {
+            (*state)["value " + path + "\\" + value.name] =
+                std::to_string(value.type) + ":" +
+                std::string(value.data.begin(), value.data.end());
+        }
+    }
+}

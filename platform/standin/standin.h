@@ -31,9 +31,12 @@
 // - Dialog: handles made by StandinCreateDialog hold check boxes 1000-1002
 //   and the buttons IDOK and IDCANCEL, with check and enabled states.
 //   MessageBoxA is recorded and returns IDOK.
-// Every call the core makes (not the lstr* helpers or IsDBCSLeadByte, which
-// cannot fail) is logged and can be made to fail on demand; see
-// standin_control.h. A failing call fills its output buffers with 0xBD.
+// Every call the core makes is logged and can be made to fail on demand
+// (see standin_control.h), except those that cannot fail for valid
+// arguments: the lstr* helpers and IsDBCSLeadByte are neither logged nor
+// failed; the dialog's own controls (GetDlgItem, SendMessageA,
+// IsDlgButtonChecked, CheckDlgButton, EnableWindow) are not logged but can
+// be failed by name. A failing call fills its output buffers with 0xBD.
 #ifndef LQ_PLATFORM_STANDIN_STANDIN_H
 #define LQ_PLATFORM_STANDIN_STANDIN_H
 

@@ -3,6 +3,9 @@
 #ifndef LQ_PLATFORM_STANDIN_STANDIN_CONTROL_H
 #define LQ_PLATFORM_STANDIN_STANDIN_CONTROL_H
 
+#include <map>
+#include <string>
+
 #include "platform/standin/standin.h"
 
 // The byte a failing call leaves in its output buffers.
@@ -55,6 +58,13 @@ struct StandinMessageBox {
 int StandinMessageBoxCount(void);
 const StandinMessageBox *StandinMessageBoxAt(int index);
 void StandinClearMessageBoxes(void);
+
+// Everything on the machine a program could change, by name: "key <path>"
+// and "value <path>\\<name>" (bytes: the type, a colon, the data) for the
+// registry below HKEY_CURRENT_USER, "folder X:\\..." and "file X:\\..."
+// (bytes: the content) for the drives.
+typedef std::map<std::string, std::string> StandinMachineState;
+StandinMachineState StandinSnapshot(void);
 
 // Registry handles opened and not yet closed.
 int StandinOpenKeyCount(void);

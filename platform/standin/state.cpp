@@ -143,12 +143,15 @@ int StandinFaultsHit(void)
     return faultsHit;
 }
 
-BOOL StandinFault(LPCSTR name, DWORD defaultError, DWORD *error)
-{
-    int index = (int)callLog.size();
-    callLog.push_back(name);
+namespace {
 
-    BOOL fail = index == failAtIndex;
+BOOL CheckFault(LPCSTR name, BOOL logged, DWORD defaultError, DWORD *error)
+{
+    BOOL fail = FALSE;
+    if (logged) {
+        fail = (int)callLog.size() == failAtIndex;
+        callLog.push_back(name);
+    }
     DWORD code = defaultError;
     for (Fault &fault : faults) {
         if (fault.name != name)
@@ -167,8 +170,28 @@ BOOL StandinFault(LPCSTR name, DWORD defaultError, DWORD *error)
     return fail;
 }
 
+}  // namespace
+
+BOOL StandinFault(LPCSTR name, DWORD defaultError, DWORD *error)
+{
+    return CheckFault(name, TRUE, defaultError, error);
+}
+
+BOOL StandinUnloggedFault(LPCSTR name, DWORD defaultError, DWORD *error)
+{
+    return CheckFault(name, FALSE, defaultError, error);
+}
+
 void StandinPoison(void *buffer, size_t size)
 {
     if (buffer != NULL && size > 0)
         memset(buffer, STANDIN_POISON, size);
+}
+
+StandinMachineState StandinSnapshot(void)
+{
+    StandinMachineState state;
+    StandinSnapshotRegistry(&state);
+    StandinSnapshotFiles(&state);
+    return state;
 }
