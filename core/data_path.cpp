@@ -10,8 +10,10 @@ int WriteDataPathScript(HWND hDlg, LPCSTR longToolFolder)
         return 0;
     if (!JoinPath(dataPath, DataFolderName))
         return 0;
-    // An existing folder is fine; only this last level is made.
-    CreateDirectoryA(dataPath, NULL);
+    // An existing folder is fine; only this last level is made. A folder
+    // that can't be made does not stop path.js, but the pass is not whole.
+    BOOL folderReady = CreateDirectoryA(dataPath, NULL) ||
+                       GetLastError() == ERROR_ALREADY_EXISTS;
 
     char scriptPath[MAX_PATH];
     char escaped[ESCAPED_PATH_SIZE];
@@ -29,5 +31,5 @@ int WriteDataPathScript(HWND hDlg, LPCSTR longToolFolder)
     // fclose flushes: a full disk shows up here, not in fprintf.
     if (fclose(script) != 0)
         written = FALSE;
-    return written;
+    return written && folderReady;
 }

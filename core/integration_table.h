@@ -89,7 +89,8 @@ int CreateShortcut(LPCSTR linkPath, LPCSTR description, LPCSTR targetPath);
 int EscapeScriptPath(LPCSTR path, LPSTR escaped, int escapedSize);
 
 // Creates the per-user data folder and writes the one-line path.js into
-// longToolFolder. Returns 1 when the file was written whole, else 0.
+// longToolFolder. Returns 1 when the folder is there and the file was
+// written whole, else 0.
 int WriteDataPathScript(HWND hDlg, LPCSTR longToolFolder);
 
 // --- Settings passes ------------------------------------------------------

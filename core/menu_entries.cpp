@@ -58,6 +58,16 @@ int ApplyMenuEntries(HWND hDlg, LPCSTR shortToolFolder, BOOL *writeFailed)
             continue;
         }
 
+        // The page is looked for before the key is touched: a missing page
+        // clears the choice and leaves an existing key as it was.
+        char pagePath[MAX_PATH];
+        if (!CopyPath(pagePath, shortToolFolder) ||
+            !JoinPath(pagePath, entry->pageName) || !PathFileExistsA(pagePath)) {
+            result = 0;
+            SetBoxCheck(hDlg, boxId, BST_UNCHECKED);
+            continue;
+        }
+
         HKEY key;
         DWORD disposition = 0;
         if (RegCreateKeyExA(HKEY_CURRENT_USER, entry->keyPath, 0, NULL,
@@ -66,27 +76,15 @@ int ApplyMenuEntries(HWND hDlg, LPCSTR shortToolFolder, BOOL *writeFailed)
             failed = TRUE;
             continue;
         }
-
-        char pagePath[MAX_PATH];
-        BOOL pageFound = CopyPath(pagePath, shortToolFolder) &&
-                         JoinPath(pagePath, entry->pageName) &&
-                         PathFileExistsA(pagePath);
-        BOOL written = pageFound &&
-                       WriteMenuEntryValues(key, pagePath, entry->contextMask);
-        if (!pageFound) {
-            // A page that is missing (or whose path can't be built) clears
-            // the choice.
-            result = 0;
-            SetBoxCheck(hDlg, boxId, BST_UNCHECKED);
-        } else if (!written) {
-            failed = TRUE;
-        }
+        BOOL written = WriteMenuEntryValues(key, pagePath, entry->contextMask);
         RegCloseKey(key);
-
-        // A key this pass just made but could not fill would be an empty
-        // menu entry, so it goes again; an existing key keeps its values.
-        if (!written && disposition == REG_CREATED_NEW_KEY)
-            RegDeleteKeyA(HKEY_CURRENT_USER, entry->keyPath);
+        if (!written) {
+            failed = TRUE;
+            // A key this pass just made but could not fill would be a menu
+            // entry without a page, so it goes again.
+            if (disposition == REG_CREATED_NEW_KEY)
+                RegDeleteKeyA(HKEY_CURRENT_USER, entry->keyPath);
+        }
     }
 
     if (failed && writeFailed != NULL)

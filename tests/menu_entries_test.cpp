@@ -105,10 +105,9 @@ TEST_F(MenuEntries, AKeyThatCannotBeCreatedSkipsOnlyItsRow)
 {
     Tick(IDC_VIEW_IMAGE);
     Tick(IDC_LIST_IMAGES);
-    RemovePage("lorviq.htm");
     StandinFailCall("RegCreateKeyExA", 1, 0);
     BOOL failed = FALSE;
-    // The first row's page is never looked for, so it is not a missing page.
+    // Not a missing page: the choice stays, and the failure is told.
     EXPECT_EQ(1, ApplyMenuEntries(dialog, ShortToolFolder, &failed));
     EXPECT_TRUE(failed);
     EXPECT_EQ((UINT)BST_CHECKED, Box(IDC_VIEW_IMAGE));
@@ -118,14 +117,27 @@ TEST_F(MenuEntries, AKeyThatCannotBeCreatedSkipsOnlyItsRow)
 
 TEST_F(MenuEntries, AValueThatCannotBeSetIsReported)
 {
-    for (int occurrence = 1; occurrence <= 2; occurrence++) {
-        SetUp();
-        Tick(IDC_VIEW_IMAGE);
-        StandinFailCall("RegSetValueExA", occurrence, 0);
-        BOOL failed = FALSE;
-        EXPECT_EQ(1, ApplyMenuEntries(dialog, ShortToolFolder, &failed));
-        EXPECT_TRUE(failed) << "RegSetValueExA call " << occurrence;
-        TearDown();
+    // Call 1 sets the page, call 2 "contexts". A key made for the entry goes
+    // again; an old one keeps what could not be replaced.
+    for (BOOL existing : { FALSE, TRUE }) {
+        for (int occurrence = 1; occurrence <= 2; occurrence++) {
+            SetUp();
+            if (existing)
+                PrepareKey(MenuEntryTable[0].keyPath, OWN_KEY);
+            Tick(IDC_VIEW_IMAGE);
+            StandinFailCall("RegSetValueExA", occurrence, 0);
+            BOOL failed = FALSE;
+            EXPECT_EQ(1, ApplyMenuEntries(dialog, ShortToolFolder, &failed));
+            SCOPED_TRACE("RegSetValueExA call " + std::to_string(occurrence) +
+                         (existing ? ", existing key" : ", new key"));
+            EXPECT_TRUE(failed);
+            EXPECT_EQ(existing, RegKeyExists(MenuEntryTable[0].keyPath));
+            if (existing && occurrence == 1) {
+                EXPECT_EQ(std::string(OldPage, sizeof(OldPage)),
+                          ReadRegValue(MenuEntryTable[0].keyPath, NULL).data);
+            }
+            TearDown();
+        }
     }
 }
 

@@ -98,6 +98,27 @@ TEST_F(SendTo, ABadFolderValueLeavesEverythingAlone)
     }
 }
 
+TEST_F(SendTo, AFolderThatCannotBeReadIsNotTakenForNone)
+{
+    const char *const calls[] = { "RegOpenKeyExA", "RegQueryValueExA" };
+    for (const char *call : calls) {
+        SetUp();
+        MakeShortcut("C:\\LORVIQ3.WSF");
+        Tick(IDC_SENDTO, BST_CHECKED);
+        StandinFailCall(call, 1, ERROR_ACCESS_DENIED);
+        EXPECT_EQ(-1, SyncSendToCheck(dialog, IDC_SENDTO, SendToValueName)) << call;
+        EXPECT_EQ((UINT)BST_CHECKED, Box(IDC_SENDTO)) << call;
+
+        Tick(IDC_SENDTO, BST_UNCHECKED);
+        StandinFailCall(call, 1, ERROR_ACCESS_DENIED);
+        BOOL failed = FALSE;
+        EXPECT_EQ(0, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &failed));
+        EXPECT_TRUE(failed) << call << ": the shortcut could not be removed";
+        EXPECT_TRUE(PathFileExistsA(LinkPath().c_str())) << call;
+        TearDown();
+    }
+}
+
 TEST_F(SendTo, ATickedBoxSavesTheShortcutForTheCurrentDirectory)
 {
     // The target comes from the current directory, not the tool folder,

@@ -121,6 +121,42 @@ TEST_F(Settings, OpeningAloneRepointsEntriesAndShortcut)
         EXPECT_EQ((UINT)BST_CHECKED, Box(box));
 }
 
+TEST_F(Settings, OpeningRewritesNothingItCouldNotSee)
+{
+    // A key or shortcut that could not be looked at reads as absent; the
+    // silent pass would then remove it.
+    const struct {
+        const char *call;
+        int occurrence;
+    } cases[] = {
+        { "RegOpenKeyExA", 1 },         // the first entry's key
+        { "RegOpenKeyExA", 3 },         // the shell-folders key
+        { "RegQueryValueExA", 1 },      // the "SendTo" value
+        { "GetFileAttributesA", 1 },    // the shortcut
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        Tick(IDC_VIEW_IMAGE);
+        Tick(IDC_SENDTO);
+        ASSERT_EQ(1, ApplySettings(dialog, 0));
+        StandinMachineState before = StandinSnapshot();
+        MoveToolTo("C:\\Tools\\New", TRUE);
+
+        dialog = StandinCreateDialog();
+        StandinFailCall(c.call, c.occurrence, ERROR_ACCESS_DENIED);
+        LoadSettings(dialog);
+        StandinClearFaults();
+        SCOPED_TRACE(std::string(c.call) + " call " + std::to_string(c.occurrence));
+        EXPECT_EQ(0, StandinMessageBoxCount());
+        EXPECT_TRUE(OkEnabled());
+        EXPECT_TRUE(ReadShellLink(LinkPath().c_str()).loaded);
+        EXPECT_EQ(before.at(std::string("value ") + MenuEntryTable[0].keyPath + "\\"),
+                  StandinSnapshot().at(std::string("value ") + MenuEntryTable[0].keyPath + "\\"))
+            << "not even repointed";
+        TearDown();
+    }
+}
+
 TEST_F(Settings, ASilentPassShowsNothingAndWritesNoScript)
 {
     Tick(IDC_VIEW_IMAGE);

@@ -845,7 +845,7 @@ static void ExpectExit(int line, Tool *tool)
 // --- Scenarios ----------------------------------------------------------------
 // Folder names with spaces, so that the short form differs from the long one.
 
-static void Folder(LPSTR path, LPCSTR name)
+static void TestFolder(LPSTR path, LPCSTR name)
 {
     lstrcpyA(path, TestRoot);
     Join(path, name);
@@ -905,7 +905,7 @@ static void ExpectDialogLayout(int line, Tool *tool)
 static void TypicalUse(void)
 {
     char folder[MAX_PATH], shortFolder[MAX_PATH];
-    Folder(folder, "Program Files\\Lorvi-Q Viewer");
+    TestFolder(folder, "Program Files\\Lorvi-Q Viewer");
     MakeToolFolder(folder, TRUE, TRUE);
     ShortForm(folder, shortFolder);
     RequireShortDiffers(folder, shortFolder);
@@ -928,7 +928,7 @@ static void TypicalUse(void)
 static void OkWithNothingTicked(void)
 {
     char folder[MAX_PATH];
-    Folder(folder, "Lorvi-Q Viewer");
+    TestFolder(folder, "Lorvi-Q Viewer");
     MakeToolFolder(folder, TRUE, TRUE);
 
     Tool tool;
@@ -948,7 +948,7 @@ static void OkWithNothingTicked(void)
 static void FirstStartWithoutPages(void)
 {
     char folder[MAX_PATH];
-    Folder(folder, "Somewhere Else");
+    TestFolder(folder, "Somewhere Else");
     MakeToolFolder(folder, FALSE, FALSE);
 
     Tool tool;
@@ -981,8 +981,8 @@ static void FirstStartWithoutPages(void)
 static void RegisteredPageMissing(void)
 {
     char product[MAX_PATH], shortProduct[MAX_PATH], other[MAX_PATH], shortOther[MAX_PATH];
-    Folder(product, "Lorvi-Q Viewer");
-    Folder(other, "Half Copied");
+    TestFolder(product, "Lorvi-Q Viewer");
+    TestFolder(other, "Half Copied");
     MakeToolFolder(product, TRUE, TRUE);
     MakeToolFolder(other, FALSE, TRUE);
     ShortForm(product, shortProduct);
@@ -1022,8 +1022,8 @@ static void MovedTool(CloseWay closeWay)
 {
     char oldFolder[MAX_PATH], newFolder[MAX_PATH], shortOld[MAX_PATH], shortNew[MAX_PATH];
     char target[MAX_PATH];
-    Folder(oldFolder, "Old Place\\Lorvi-Q Viewer");
-    Folder(newFolder, "New Place\\Lorvi-Q Viewer");
+    TestFolder(oldFolder, "Old Place\\Lorvi-Q Viewer");
+    TestFolder(newFolder, "New Place\\Lorvi-Q Viewer");
     MakeToolFolder(oldFolder, TRUE, TRUE);
     ShortForm(oldFolder, shortOld);
 
@@ -1067,8 +1067,8 @@ static void MovedToolCloseBox(void) { MovedTool(CLOSE_BOX); }
 static void SendToShortcut(void)
 {
     char folder[MAX_PATH], elsewhere[MAX_PATH], target[MAX_PATH];
-    Folder(folder, "Lorvi-Q Viewer");
-    Folder(elsewhere, "My Pictures");
+    TestFolder(folder, "Lorvi-Q Viewer");
+    TestFolder(elsewhere, "My Pictures");
     MakeToolFolder(folder, TRUE, TRUE);
     MakeFolders(elsewhere);
 
@@ -1104,7 +1104,7 @@ static void SendToShortcut(void)
 static void DriveRootCurrentDirectory(void)
 {
     char folder[MAX_PATH];
-    Folder(folder, "Lorvi-Q Viewer");
+    TestFolder(folder, "Lorvi-Q Viewer");
     MakeToolFolder(folder, TRUE, TRUE);
 
     Tool tool;
@@ -1120,9 +1120,9 @@ static void DriveRootCurrentDirectory(void)
 static void AppDataWithTrailByte(void)
 {
     char folder[MAX_PATH], appData[MAX_PATH], dataFolder[MAX_PATH];
-    Folder(folder, "Lorvi-Q Viewer");
+    TestFolder(folder, "Lorvi-Q Viewer");
     MakeToolFolder(folder, TRUE, TRUE);
-    Folder(appData, "ソフト\\AppData");
+    TestFolder(appData, "ソフト\\AppData");
     MakeFolders(appData);
 
     HKEY hKey;
@@ -1162,7 +1162,7 @@ static void AppDataWithTrailByte(void)
 static void ToolFolderWithTrailByte(void)
 {
     char folder[MAX_PATH], shortFolder[MAX_PATH];
-    Folder(folder, "画像表示\\Lorvi-Q Viewer");
+    TestFolder(folder, "画像表示\\Lorvi-Q Viewer");
     MakeToolFolder(folder, TRUE, TRUE);
     ShortForm(folder, shortFolder);
 
@@ -1181,7 +1181,7 @@ static void ToolFolderWithTrailByte(void)
 static void ReadOnlyScript(void)
 {
     char folder[MAX_PATH], shortFolder[MAX_PATH], script[MAX_PATH];
-    Folder(folder, "Lorvi-Q Viewer");
+    TestFolder(folder, "Lorvi-Q Viewer");
     MakeToolFolder(folder, TRUE, TRUE);
     ShortForm(folder, shortFolder);
     lstrcpyA(script, folder);
@@ -1208,7 +1208,7 @@ static void CommandLineIgnored(void)
         "\"C:\\no such folder\\lq_setup.exe\" -remove",
     };
     char folder[MAX_PATH], shortFolder[MAX_PATH], target[MAX_PATH];
-    Folder(folder, "Lorvi-Q Viewer");
+    TestFolder(folder, "Lorvi-Q Viewer");
     MakeToolFolder(folder, TRUE, TRUE);
     ShortForm(folder, shortFolder);
     lstrcpyA(target, folder);
