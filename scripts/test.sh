@@ -17,3 +17,8 @@ echo "== sanitize: the same tests under AddressSanitizer and UndefinedBehaviorSa
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs"
+
+echo "== fuzz: path.js escaping under libFuzzer, bounded in time"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+ctest --preset fuzz
