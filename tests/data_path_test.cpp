@@ -140,8 +140,8 @@ TEST_F(DataPathScript, PathsPastMaxPathWriteNoScript)
         size_t length;
         BOOL written;
     } cases[] = {
-        { TRUE, 241, TRUE }, { TRUE, 242, FALSE },
-        { FALSE, 251, TRUE }, { FALSE, 252, FALSE },
+        { TRUE, 240, TRUE }, { TRUE, 241, TRUE }, { TRUE, 242, FALSE },
+        { FALSE, 250, TRUE }, { FALSE, 251, TRUE }, { FALSE, 252, FALSE },
     };
     for (const auto &c : cases) {
         SetUp();

@@ -6,7 +6,8 @@ namespace {
 
 class MenuEntries : public ToolMachine {};
 
-enum KeyBefore { NO_KEY, OWN_KEY, KEY_WITH_OTHER_VALUE, KEY_WITH_SUBKEY };
+// The keys as this tool or other programs may have left them.
+enum KeyBefore { NO_KEY, OWN_KEY, KEY_WITH_OTHER_VALUE, KEY_WITH_SUBKEY, KEY_WITH_WRONG_TYPES, EMPTY_KEY };
 
 struct RowCase {
     const char *name;
@@ -29,6 +30,10 @@ const RowCase RowCases[] = {
     { "ticked, page present, other values: rewritten", KEY_WITH_OTHER_VALUE, BST_CHECKED, TRUE, 1, FALSE, TRUE, TRUE, BST_CHECKED },
     { "ticked, page missing, no key: none left behind", NO_KEY, BST_CHECKED, FALSE, 0, FALSE, FALSE, FALSE, BST_UNCHECKED },
     { "ticked, page missing, key present: kept as it was", OWN_KEY, BST_CHECKED, FALSE, 0, FALSE, TRUE, FALSE, BST_UNCHECKED },
+    { "ticked, values of the wrong types: rewritten", KEY_WITH_WRONG_TYPES, BST_CHECKED, TRUE, 1, FALSE, TRUE, TRUE, BST_CHECKED },
+    { "ticked, empty key: filled", EMPTY_KEY, BST_CHECKED, TRUE, 1, FALSE, TRUE, TRUE, BST_CHECKED },
+    { "ticked, key with a subkey: values written", KEY_WITH_SUBKEY, BST_CHECKED, TRUE, 1, FALSE, TRUE, TRUE, BST_CHECKED },
+    { "clear, values of the wrong types: deleted", KEY_WITH_WRONG_TYPES, BST_UNCHECKED, TRUE, 1, FALSE, FALSE, FALSE, BST_UNCHECKED },
 };
 
 const char OldPage[] = "C:\\OLD\\lorviq.htm";
@@ -37,6 +42,15 @@ void PrepareKey(LPCSTR keyPath, KeyBefore before)
 {
     if (before == NO_KEY)
         return;
+    if (before == EMPTY_KEY) {
+        MakeRegKey(keyPath);
+        return;
+    }
+    if (before == KEY_WITH_WRONG_TYPES) {
+        WriteRegValue(keyPath, NULL, REG_DWORD, std::string("\x01\0\0\0", 4));
+        WriteRegValue(keyPath, "contexts", REG_SZ, std::string("32", 3));
+        return;
+    }
     WriteRegValue(keyPath, NULL, REG_SZ, std::string(OldPage, sizeof(OldPage)));
     WriteRegValue(keyPath, "contexts", REG_BINARY, std::string(1, '\x01'));
     if (before == KEY_WITH_OTHER_VALUE)
@@ -74,7 +88,7 @@ TEST_F(MenuEntries, EachRowFollowsItsBox)
                     << "short folder, page name as in the table, terminator stored";
                 EXPECT_EQ((DWORD)REG_BINARY, contexts.type);
                 EXPECT_EQ(std::string(1, (char)entry.contextMask), contexts.data);
-            } else if (c.keyAfter) {
+            } else if (c.keyAfter && c.before != KEY_WITH_WRONG_TYPES) {
                 EXPECT_EQ(Printable(std::string(OldPage, sizeof(OldPage))), Printable(page.data));
                 EXPECT_EQ(std::string(1, '\x01'), contexts.data);
             }
@@ -148,7 +162,7 @@ TEST_F(MenuEntries, APagePathPastMaxPathCountsAsMissing)
     const struct {
         size_t folderLength;
         int result;
-    } cases[] = { { 248, 1 }, { 249, 0 } };
+    } cases[] = { { 247, 1 }, { 248, 1 }, { 249, 0 } };
     for (const auto &c : cases) {
         SetUp();
         std::string folder = "C:\\" + std::string(c.folderLength - 3, 'f');

@@ -189,8 +189,8 @@ TEST_F(SendTo, PathsPastMaxPathAreRefusedWhole)
         size_t length;
         BOOL created;
     } cases[] = {
-        { TRUE, 247, TRUE }, { TRUE, 248, FALSE },
-        { FALSE, 247, TRUE }, { FALSE, 248, FALSE },
+        { TRUE, 246, TRUE }, { TRUE, 247, TRUE }, { TRUE, 248, FALSE },
+        { FALSE, 246, TRUE }, { FALSE, 247, TRUE }, { FALSE, 248, FALSE },
     };
     for (const auto &c : cases) {
         SetUp();

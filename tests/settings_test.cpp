@@ -209,6 +209,27 @@ TEST_F(Settings, AFailedWriteIsReportedAsAPartialFailure)
     }
 }
 
+TEST_F(Settings, AModuleNameThatFillsItsBufferIsCutShort)
+{
+    // GetModuleFileNameA returns the buffer's size when the name was cut.
+    const struct {
+        size_t length;
+        int result;
+    } cases[] = { { 258, 1 }, { 259, 1 }, { 260, 0 } };
+    for (const auto &c : cases) {
+        SetUp();
+        std::string folder = "C:\\" + std::string(c.length - 3 - 13, 'm');
+        MoveToolTo(folder.c_str(), TRUE);
+        Tick(IDC_VIEW_IMAGE);
+        SCOPED_TRACE("module name of " + std::to_string(c.length) + " bytes");
+        EXPECT_EQ(c.result, ApplySettings(dialog, 1));
+        ExpectOnlyMessage(c.result ? SuccessMessage : NotFoundMessage,
+                          c.result ? MB_ICONINFORMATION : MB_ICONERROR);
+        EXPECT_EQ(c.result == 1, PathFileExistsA(JoinForTest(folder, "path.js").c_str()));
+        TearDown();
+    }
+}
+
 TEST_F(Settings, WithoutItsOwnFolderTheToolTouchesNoEntry)
 {
     const struct {
