@@ -1,7 +1,7 @@
 // Every platform call a pass makes, failed once each: the pass must survive
 // it, use no unfilled buffer, lose nothing the user did not ask to remove,
 // and tell the truth about the outcome.
-#include "tests/tool_machine.h"
+#include "tests/standin_tool_machine.h"
 
 #include <string.h>
 
@@ -34,7 +34,7 @@ const Scenario Scenarios[] = {
 
 const char OldPath[] = "C:\\OLD\\lorviq.htm";
 
-class FaultMatrix : public ToolMachine {
+class FaultMatrix : public StandinToolMachine {
 protected:
     void Prepare(const Scenario &s, Pass pass)
     {

@@ -120,6 +120,21 @@ int RegValueCount(LPCSTR keyPath)
     return count;
 }
 
+void DeleteRegTree(LPCSTR keyPath)
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, keyPath, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+        return;
+    char name[256];
+    DWORD size = sizeof(name);
+    while (RegEnumKeyExA(key, 0, name, &size, NULL, NULL, NULL, NULL) == ERROR_SUCCESS) {
+        DeleteRegTree((std::string(keyPath) + "\\" + name).c_str());
+        size = sizeof(name);
+    }
+    RegCloseKey(key);
+    RegDeleteKeyA(HKEY_CURRENT_USER, keyPath);
+}
+
 void MakeRegKey(LPCSTR keyPath)
 {
     HKEY key;

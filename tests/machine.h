@@ -7,6 +7,26 @@
 
 #include "platform/win32.h"
 
+// The test's own corner of the machine, made afresh by MachineSetUp and
+// cleared by MachineTearDown: on the stand-in a whole new machine, on
+// Windows a temporary folder, the program's registry keys, and the "SendTo"
+// value put back as it was.
+void MachineSetUp(void);
+void MachineTearDown(void);
+// A folder only this test uses, without a trailing backslash ("C:" on the
+// stand-in, a temporary folder on Windows).
+const char *MachineRoot(void);
+// A window with check boxes 1000 to 1002 and the buttons IDOK and IDCANCEL.
+HWND MachineCreateDialog(void);
+// FALSE when the test can't have that ANSI code page (Windows keeps its own).
+BOOL MachineUseCodePage(UINT codePage);
+// Gives a folder an 8.3 alias; Windows makes its own, so there it does
+// nothing.
+void MachineGiveShortName(LPCSTR longPath, LPCSTR shortName);
+// The application-data folder the program will be given: the one set here
+// on the stand-in, the user's own on Windows (path is then ignored).
+void MachineSetAppData(LPCSTR path, LPSTR actual);
+
 // Printable form of a byte string: ASCII as is, other bytes as \xNN.
 std::string Printable(const std::string &bytes);
 
@@ -28,6 +48,8 @@ RegRead ReadRegValue(LPCSTR keyPath, LPCSTR valueName);
 void WriteRegValue(LPCSTR keyPath, LPCSTR valueName, DWORD type,
                    const std::string &data);
 BOOL RegKeyExists(LPCSTR keyPath);
+// Deletes a key with everything below it.
+void DeleteRegTree(LPCSTR keyPath);
 int RegValueCount(LPCSTR keyPath);
 void MakeRegKey(LPCSTR keyPath);
 

@@ -2,6 +2,8 @@
 // the boxes to the keys.
 #include "tests/tool_machine.h"
 
+#include <string.h>
+
 namespace {
 
 class MenuEntries : public ToolMachine {};
@@ -98,7 +100,6 @@ TEST_F(MenuEntries, EachRowFollowsItsBox)
             }
             // The other row was clear and had no key: it stays so.
             EXPECT_FALSE(RegKeyExists(MenuEntryTable[1 - row].keyPath));
-            EXPECT_EQ(0, StandinOpenKeyCount()) << "every key is closed again";
             TearDown();
         }
     }
@@ -115,46 +116,6 @@ TEST_F(MenuEntries, BothPagesMissingClearBothBoxes)
     EXPECT_EQ((UINT)BST_UNCHECKED, Box(IDC_LIST_IMAGES));
 }
 
-TEST_F(MenuEntries, AKeyThatCannotBeCreatedSkipsOnlyItsRow)
-{
-    Tick(IDC_VIEW_IMAGE);
-    Tick(IDC_LIST_IMAGES);
-    StandinFailCall("RegCreateKeyExA", 1, 0);
-    BOOL failed = FALSE;
-    // Not a missing page: the choice stays, and the failure is told.
-    EXPECT_EQ(1, ApplyMenuEntries(dialog, ShortToolFolder, &failed));
-    EXPECT_TRUE(failed);
-    EXPECT_EQ((UINT)BST_CHECKED, Box(IDC_VIEW_IMAGE));
-    EXPECT_FALSE(RegKeyExists(MenuEntryTable[0].keyPath));
-    EXPECT_TRUE(ReadRegValue(MenuEntryTable[1].keyPath, "contexts").exists);
-}
-
-TEST_F(MenuEntries, AValueThatCannotBeSetIsReported)
-{
-    // Call 1 sets the page, call 2 "contexts". A key made for the entry goes
-    // again; an old one keeps what could not be replaced.
-    for (BOOL existing : { FALSE, TRUE }) {
-        for (int occurrence = 1; occurrence <= 2; occurrence++) {
-            SetUp();
-            if (existing)
-                PrepareKey(MenuEntryTable[0].keyPath, OWN_KEY);
-            Tick(IDC_VIEW_IMAGE);
-            StandinFailCall("RegSetValueExA", occurrence, 0);
-            BOOL failed = FALSE;
-            EXPECT_EQ(1, ApplyMenuEntries(dialog, ShortToolFolder, &failed));
-            SCOPED_TRACE("RegSetValueExA call " + std::to_string(occurrence) +
-                         (existing ? ", existing key" : ", new key"));
-            EXPECT_TRUE(failed);
-            EXPECT_EQ(existing, RegKeyExists(MenuEntryTable[0].keyPath));
-            if (existing && occurrence == 1) {
-                EXPECT_EQ(std::string(OldPage, sizeof(OldPage)),
-                          ReadRegValue(MenuEntryTable[0].keyPath, NULL).data);
-            }
-            TearDown();
-        }
-    }
-}
-
 TEST_F(MenuEntries, APagePathPastMaxPathCountsAsMissing)
 {
     // "\lorviq.htm" adds 11 bytes: a 248-byte folder makes 259, the most a
@@ -165,7 +126,7 @@ TEST_F(MenuEntries, APagePathPastMaxPathCountsAsMissing)
     } cases[] = { { 247, 1 }, { 248, 1 }, { 249, 0 } };
     for (const auto &c : cases) {
         SetUp();
-        std::string folder = "C:\\" + std::string(c.folderLength - 3, 'f');
+        std::string folder = InRoot(std::string(c.folderLength - strlen(MachineRoot()) - 1, 'f'));
         MakeFolders(folder.c_str());
         WriteFileBytes(JoinForTest(folder, "lorviq.htm").c_str(), "");
         Tick(IDC_VIEW_IMAGE);
@@ -195,19 +156,8 @@ TEST_F(MenuEntries, ScanTicksTheRowsWhoseKeyExists)
         EXPECT_EQ(c.key0 ? (UINT)BST_CHECKED : (UINT)BST_UNCHECKED, Box(IDC_VIEW_IMAGE));
         EXPECT_EQ(c.key1 ? (UINT)BST_CHECKED : (UINT)BST_UNCHECKED, Box(IDC_LIST_IMAGES));
         EXPECT_EQ((UINT)BST_UNCHECKED, Box(IDC_SENDTO));
-        EXPECT_EQ(0, StandinOpenKeyCount());
         TearDown();
     }
-}
-
-TEST_F(MenuEntries, ScanLeavesABoxAloneWhenItsKeyCannotBeOpened)
-{
-    MakeRegKey(MenuEntryTable[0].keyPath);
-    Tick(IDC_LIST_IMAGES);
-    StandinFailCall("RegOpenKeyExA", 1, 0);
-    ScanMenuEntries(dialog);
-    EXPECT_EQ((UINT)BST_UNCHECKED, Box(IDC_VIEW_IMAGE));
-    EXPECT_EQ((UINT)BST_CHECKED, Box(IDC_LIST_IMAGES));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // deleting the link through the ShellLink object.
 #include "tests/tool_machine.h"
 
+#include <string.h>
+
 namespace {
 
 class SendTo : public ToolMachine {
@@ -60,8 +62,8 @@ TEST_F(SendTo, ABadFolderValueLeavesEverythingAlone)
         { "REG_BINARY", TRUE, REG_BINARY, folder + '\0', FALSE },
         { "empty string", TRUE, REG_SZ, std::string(1, '\0'), FALSE },
         { "zero bytes", TRUE, REG_SZ, "", FALSE },
-        { "260 bytes, no terminator", TRUE, REG_SZ, "C:\\" + std::string(257, 'x'), FALSE },
-        { "longer than the buffer", TRUE, REG_SZ, "C:\\" + std::string(300, 'x') + '\0', FALSE },
+        { "260 bytes, no terminator", TRUE, REG_SZ, folder + std::string(260 - folder.size(), 'x'), FALSE },
+        { "longer than the buffer", TRUE, REG_SZ, folder + std::string(300, 'x') + '\0', FALSE },
     };
     for (const FolderValueCase &c : cases) {
         for (UINT box : { (UINT)BST_UNCHECKED, (UINT)BST_CHECKED }) {
@@ -92,30 +94,8 @@ TEST_F(SendTo, ABadFolderValueLeavesEverythingAlone)
                 EXPECT_EQ("existing", ReadFileBytes(LinkPath().c_str())) << "touched nothing";
                 EXPECT_EQ(box != 0, failed) << "a ticked box could not be carried out";
             }
-            EXPECT_EQ(0, StandinOpenKeyCount());
             TearDown();
         }
-    }
-}
-
-TEST_F(SendTo, AFolderThatCannotBeReadIsNotTakenForNone)
-{
-    const char *const calls[] = { "RegOpenKeyExA", "RegQueryValueExA" };
-    for (const char *call : calls) {
-        SetUp();
-        MakeShortcut("C:\\LORVIQ3.WSF");
-        Tick(IDC_SENDTO, BST_CHECKED);
-        StandinFailCall(call, 1, ERROR_ACCESS_DENIED);
-        EXPECT_EQ(-1, SyncSendToCheck(dialog, IDC_SENDTO, SendToValueName)) << call;
-        EXPECT_EQ((UINT)BST_CHECKED, Box(IDC_SENDTO)) << call;
-
-        Tick(IDC_SENDTO, BST_UNCHECKED);
-        StandinFailCall(call, 1, ERROR_ACCESS_DENIED);
-        BOOL failed = FALSE;
-        EXPECT_EQ(0, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &failed));
-        EXPECT_TRUE(failed) << call << ": the shortcut could not be removed";
-        EXPECT_TRUE(PathFileExistsA(LinkPath().c_str())) << call;
-        TearDown();
     }
 }
 
@@ -127,26 +107,26 @@ TEST_F(SendTo, ATickedBoxSavesTheShortcutForTheCurrentDirectory)
         const char *currentDirectory;
         const char *target;
     } cases[] = {
-        { ToolFolder, "C:\\Program Files\\Viewer Tool\\LORVIQ3.WSF" },
-        { "C:\\Documents and Settings", "C:\\Documents and Settings\\LORVIQ3.WSF" },
-        { "C:\\", "C:\\\\LORVIQ3.WSF" },  // the root's backslash and one more
+        { "Program Files\\Viewer Tool", "Program Files\\Viewer Tool\\LORVIQ3.WSF" },
+        { "Documents and Settings", "Documents and Settings\\LORVIQ3.WSF" },
+        { "", "C:\\\\LORVIQ3.WSF" },  // a drive root keeps its backslash, and gets one more
     };
     for (const auto &c : cases) {
         SetUp();
         MakeShortcut("C:\\elsewhere\\LORVIQ3.WSF");
-        ASSERT_TRUE(SetCurrentDirectoryA(c.currentDirectory));
+        std::string current = *c.currentDirectory ? InRoot(c.currentDirectory) : "C:\\";
+        std::string target = *c.currentDirectory ? InRoot(c.target) : c.target;
+        ASSERT_TRUE(SetCurrentDirectoryA(current.c_str()));
         Tick(IDC_SENDTO);
         BOOL failed = FALSE;
         EXPECT_EQ(1, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &failed));
         EXPECT_FALSE(failed);
         LinkRead link = ReadShellLink(LinkPath().c_str());
         EXPECT_TRUE(link.loaded);
-        EXPECT_EQ(c.target, link.target);
+        EXPECT_EQ(target, link.target);
         EXPECT_EQ(Printable(ShortcutDescription), Printable(link.description));
         EXPECT_EQ("", link.arguments);
         EXPECT_EQ("", link.workingDirectory);
-        EXPECT_EQ(0, StandinComInitDepth());
-        EXPECT_EQ(0, StandinComObjectsAlive());
         TearDown();
     }
 }
@@ -170,13 +150,10 @@ TEST_F(SendTo, AClearBoxDeletesTheShortcut)
             MakeShortcut("C:\\LORVIQ3.WSF");
         if (c.readOnly)
             SetFileAttributesA(LinkPath().c_str(), FILE_ATTRIBUTE_READONLY);
-        StandinClearCallLog();
         BOOL failed = FALSE;
         EXPECT_EQ(0, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &failed)) << c.name;
         EXPECT_EQ(c.presentAfter, PathFileExistsA(LinkPath().c_str())) << c.name;
         EXPECT_EQ(c.failed, failed) << c.name;
-        for (int i = 0; i < StandinCallCount(); i++)
-            EXPECT_STRNE("CoInitialize", StandinCallName(i)) << c.name;
         TearDown();
     }
 }
@@ -194,7 +171,7 @@ TEST_F(SendTo, PathsPastMaxPathAreRefusedWhole)
     };
     for (const auto &c : cases) {
         SetUp();
-        std::string folder = "C:\\" + std::string(c.length - 3, 'd');
+        std::string folder = InRoot(std::string(c.length - strlen(MachineRoot()) - 1, 'd'));
         MakeFolders(folder.c_str());
         std::string link = LinkPath();
         if (c.longSendTo) {
@@ -217,44 +194,6 @@ TEST_F(SendTo, PathsPastMaxPathAreRefusedWhole)
         }
         TearDown();
     }
-}
-
-TEST_F(SendTo, EveryFailedComStepSavesNothingAndStaysBalanced)
-{
-    const struct {
-        const char *call;
-        DWORD error;
-        int result;
-    } cases[] = {
-        { "CoInitialize", (DWORD)E_OUTOFMEMORY, 0 },
-        // COM already running in the other model still makes the link.
-        { "CoInitialize", (DWORD)RPC_E_CHANGED_MODE, 1 },
-        { "CoCreateInstance", 0, 0 },
-        { "IUnknown::QueryInterface", 0, 0 },
-        { "IShellLinkA::SetPath", 0, 0 },
-        { "IShellLinkA::SetDescription", 0, 0 },
-        { "MultiByteToWideChar", 0, 0 },
-        { "IPersistFile::Save", 0, 0 },
-    };
-    for (const auto &c : cases) {
-        SetUp();
-        StandinFailCall(c.call, 1, c.error);
-        EXPECT_EQ(c.result, CreateShortcut(LinkPath().c_str(), ShortcutDescription,
-                                           "C:\\LORVIQ3.WSF")) << c.call;
-        EXPECT_EQ(c.result == 1, PathFileExistsA(LinkPath().c_str())) << c.call;
-        EXPECT_EQ(0, StandinComInitDepth()) << c.call;
-        EXPECT_EQ(0, StandinComUnbalanced()) << c.call << ": CoUninitialize without CoInitialize";
-        EXPECT_EQ(0, StandinComObjectsAlive()) << c.call;
-        TearDown();
-    }
-}
-
-TEST_F(SendTo, ACallersApartmentIsLeftAsItWas)
-{
-    ASSERT_EQ(S_OK, CoInitialize(NULL));
-    EXPECT_EQ(1, CreateShortcut(LinkPath().c_str(), ShortcutDescription, "C:\\LORVIQ3.WSF"));
-    EXPECT_EQ(1, StandinComInitDepth());
-    CoUninitialize();
 }
 
 }  // namespace

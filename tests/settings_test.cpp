@@ -1,9 +1,9 @@
 // The load pass and the apply pass, as the dialog runs them.
-#include "tests/tool_machine.h"
+#include "tests/standin_tool_machine.h"
 
 namespace {
 
-class Settings : public ToolMachine {
+class Settings : public StandinToolMachine {
 protected:
     // Checks that exactly the one message was shown, owned by the dialog.
     void ExpectOnlyMessage(LPCSTR text, UINT icon)

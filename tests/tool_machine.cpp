@@ -1,37 +1,40 @@
-// The stand-in machine most core tests start from.
+// The machine most core tests start from, on the stand-in or on Windows.
 #include "tests/tool_machine.h"
 
-const char ToolFolder[] = "C:\\Program Files\\Viewer Tool";
-const char ShortToolFolder[] = "C:\\PROGRA~1\\VIEWER~1";
-const char AppDataFolder[] = "C:\\Documents and Settings\\user\\Application Data";
-const char SendToFolder[] = "C:\\Documents and Settings\\user\\SendTo";
+#include <string.h>
+
+char ToolFolder[MAX_PATH];
+char ShortToolFolder[MAX_PATH];
+char AppDataFolder[MAX_PATH];
+char SendToFolder[MAX_PATH];
 
 void ToolMachine::SetUp()
 {
-    StandinReset();
+    MachineSetUp();
+    strcpy(ToolFolder, InRoot("Program Files\\Viewer Tool").c_str());
     MakeFolders(ToolFolder);
-    StandinSetShortName("C:\\Program Files", "PROGRA~1");
-    StandinSetShortName(ToolFolder, "VIEWER~1");
-    StandinSetModuleFileName(InTool("lq_setup.exe").c_str());
-    WriteFileBytes(InTool("lq_setup.exe").c_str(), "MZ");
+    MachineGiveShortName(InRoot("Program Files").c_str(), "PROGRA~1");
+    MachineGiveShortName(ToolFolder, "VIEWER~1");
+    GetShortPathNameA(ToolFolder, ShortToolFolder, MAX_PATH);
     WriteFileBytes(InTool("lorviq.htm").c_str(), "<html></html>\r\n");
     WriteFileBytes(InTool("lorviq2.htm").c_str(), "<html></html>\r\n");
     WriteFileBytes(InTool("lorviq3.wsf").c_str(), "<job></job>\r\n");
     SetCurrentDirectoryA(ToolFolder);
 
-    MakeFolders(AppDataFolder);
-    StandinSetAppDataFolder(AppDataFolder);
+    std::string appData = InRoot("Documents and Settings\\user\\Application Data");
+    MakeFolders(appData.c_str());
+    MachineSetAppData(appData.c_str(), AppDataFolder);
+    strcpy(SendToFolder, InRoot("Documents and Settings\\user\\SendTo").c_str());
     MakeFolders(SendToFolder);
     WriteRegValue(ShellFoldersKey, SendToValueName, REG_SZ,
-                  std::string(SendToFolder, sizeof(SendToFolder)));
+                  std::string(SendToFolder, strlen(SendToFolder) + 1));
 
-    dialog = StandinCreateDialog();
-    StandinClearCallLog();
+    dialog = MachineCreateDialog();
 }
 
 void ToolMachine::TearDown()
 {
-    StandinCleanup();
+    MachineTearDown();
 }
 
 std::string ToolMachine::InTool(LPCSTR name)
@@ -42,6 +45,11 @@ std::string ToolMachine::InTool(LPCSTR name)
 std::string ToolMachine::LinkPath()
 {
     return JoinForTest(SendToFolder, ShortcutFileName);
+}
+
+std::string ToolMachine::InRoot(const std::string &path)
+{
+    return std::string(MachineRoot()) + "\\" + path;
 }
 
 void ToolMachine::RemovePage(LPCSTR pageName)
@@ -57,15 +65,4 @@ void ToolMachine::Tick(int boxId, UINT check)
 UINT ToolMachine::Box(int boxId)
 {
     return IsDlgButtonChecked(dialog, boxId);
-}
-
-std::string ToolMachine::Messages()
-{
-    std::string all;
-    for (int i = 0; i < StandinMessageBoxCount(); i++) {
-        if (i > 0)
-            all += " | ";
-        all += StandinMessageBoxAt(i)->text;
-    }
-    return all;
 }

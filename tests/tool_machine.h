@@ -1,19 +1,19 @@
-// The machine most core tests start from, on the stand-in: the tool in a
-// folder with a long name and an 8.3 alias, its pages beside it, the user's
-// application-data and Send To folders, and the settings dialog.
+// The machine most core tests start from: the tool in a folder with a long
+// name and an 8.3 alias, its pages beside it, the user's Send To folder
+// named in the registry, and the settings dialog.
 #ifndef LQ_TESTS_TOOL_MACHINE_H
 #define LQ_TESTS_TOOL_MACHINE_H
 
 #include <gtest/gtest.h>
 
 #include "core/integration_table.h"
-#include "platform/standin/standin_control.h"
 #include "tests/machine.h"
 
-extern const char ToolFolder[];       // C:\Program Files\Viewer Tool
-extern const char ShortToolFolder[];  // C:\PROGRA~1\VIEWER~1
-extern const char AppDataFolder[];    // C:\Documents and Settings\user\Application Data
-extern const char SendToFolder[];     // C:\Documents and Settings\user\SendTo
+// Filled by SetUp. On the stand-in they are the paths in the comments.
+extern char ToolFolder[MAX_PATH];       // C:\Program Files\Viewer Tool
+extern char ShortToolFolder[MAX_PATH];  // C:\PROGRA~1\VIEWER~1
+extern char AppDataFolder[MAX_PATH];    // C:\Documents and Settings\user\Application Data
+extern char SendToFolder[MAX_PATH];     // C:\Documents and Settings\user\SendTo
 
 class ToolMachine : public ::testing::Test {
 protected:
@@ -22,15 +22,15 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The path of name in the tool folder, or in the Send To folder.
+    // The path of name in the tool folder, and of the shortcut.
     static std::string InTool(LPCSTR name);
     static std::string LinkPath();
+    // MachineRoot() joined with a relative path.
+    static std::string InRoot(const std::string &path);
 
     void RemovePage(LPCSTR pageName);
     void Tick(int boxId, UINT check = BST_CHECKED);
     UINT Box(int boxId);
-    // The texts of the message boxes shown since the last reset.
-    std::string Messages();
 };
 
 #endif

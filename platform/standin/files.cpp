@@ -37,6 +37,16 @@ BOOL HostExists(const std::string &hostPath, BOOL *isDirectory)
     return TRUE;
 }
 
+// What Windows says of a path that isn't there: the file is missing, or a
+// folder on the way to it is.
+DWORD MissingError(const std::string &hostPath)
+{
+    BOOL isDirectory = FALSE;
+    std::string parent = hostPath.substr(0, hostPath.rfind('/'));
+    return HostExists(parent, &isDirectory) && isDirectory ? ERROR_FILE_NOT_FOUND
+                                                           : ERROR_PATH_NOT_FOUND;
+}
+
 // The entry of hostDir that the Windows name stands for: itself, the same
 // name in another case, or the long name behind an 8.3 alias.
 std::string ResolveName(const std::string &hostDir, const std::string &name)
@@ -413,7 +423,7 @@ BOOL DeleteFileA(LPCSTR path)
     std::string host;
     BOOL isDirectory = FALSE;
     if (!StandinMapPath(path, &host) || !HostExists(host, &isDirectory)) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
+        SetLastError(host.empty() ? ERROR_PATH_NOT_FOUND : MissingError(host));
         return FALSE;
     }
     if (isDirectory || StandinIsReadOnly(host) || unlink(host.c_str()) != 0) {
@@ -433,7 +443,7 @@ DWORD GetFileAttributesA(LPCSTR path)
     std::string host;
     BOOL isDirectory = FALSE;
     if (!StandinMapPath(path, &host) || !HostExists(host, &isDirectory)) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
+        SetLastError(host.empty() ? ERROR_PATH_NOT_FOUND : MissingError(host));
         return INVALID_FILE_ATTRIBUTES;
     }
     DWORD attributes = isDirectory ? FILE_ATTRIBUTE_DIRECTORY : 0;

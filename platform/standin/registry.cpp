@@ -316,6 +316,43 @@ LONG RegEnumValueA(HKEY hKey, DWORD index, LPSTR valueName, LPDWORD nameSize,
     return ERROR_SUCCESS;
 }
 
+LONG RegEnumKeyExA(HKEY hKey, DWORD index, LPSTR name, LPDWORD nameSize,
+                   LPDWORD reserved, LPSTR keyClass, LPDWORD classSize,
+                   PFILETIME lastWrite)
+{
+    (void)reserved;
+    (void)lastWrite;
+    DWORD error;
+    if (StandinFault("RegEnumKeyExA", ERROR_ACCESS_DENIED, &error))
+        return (LONG)error;
+    REGSAM access;
+    std::vector<std::string> path;
+    LONG found = ResolveKey(hKey, NULL, &access, &path);
+    if (found != ERROR_SUCCESS)
+        return found;
+    if ((access & KEY_ENUMERATE_SUB_KEYS) == 0)
+        return ERROR_ACCESS_DENIED;
+    DWORD seen = 0;
+    for (const RegKey &key : keys) {
+        if (key.path.size() != path.size() + 1 ||
+            !SamePath(std::vector<std::string>(key.path.begin(), key.path.end() - 1), path))
+            continue;
+        if (seen++ != index)
+            continue;
+        const std::string &last = key.path.back();
+        if (last.size() + 1 > *nameSize)
+            return ERROR_MORE_DATA;
+        memcpy(name, last.c_str(), last.size() + 1);
+        *nameSize = (DWORD)last.size();
+        if (keyClass != NULL && classSize != NULL && *classSize > 0) {
+            keyClass[0] = '\0';
+            *classSize = 0;
+        }
+        return ERROR_SUCCESS;
+    }
+    return ERROR_NO_MORE_ITEMS;
+}
+
 LONG RegDeleteValueA(HKEY hKey, LPCSTR valueName)
 {
     DWORD error;

@@ -94,6 +94,11 @@ typedef struct _SECURITY_ATTRIBUTES {
 
 typedef struct _WIN32_FIND_DATAA WIN32_FIND_DATAA;
 
+typedef struct _FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+} FILETIME, *PFILETIME;
+
 typedef struct _GUID {
     DWORD Data1;
     WORD Data2;
@@ -217,6 +222,9 @@ LONG RegQueryValueExA(HKEY hKey, LPCSTR valueName, LPDWORD reserved,
                       LPDWORD type, LPBYTE data, LPDWORD size);
 LONG RegEnumValueA(HKEY hKey, DWORD index, LPSTR valueName, LPDWORD nameSize,
                    LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size);
+LONG RegEnumKeyExA(HKEY hKey, DWORD index, LPSTR name, LPDWORD nameSize,
+                   LPDWORD reserved, LPSTR keyClass, LPDWORD classSize,
+                   PFILETIME lastWrite);
 LONG RegDeleteValueA(HKEY hKey, LPCSTR valueName);
 LONG RegCloseKey(HKEY hKey);
 

@@ -1,0 +1,43 @@
+// The test machine on the stand-in: a whole new machine for every test.
+#include "tests/machine.h"
+
+#include <string.h>
+
+#include "platform/standin/standin_control.h"
+
+void MachineSetUp(void)
+{
+    StandinReset();
+}
+
+void MachineTearDown(void)
+{
+    StandinCleanup();
+}
+
+const char *MachineRoot(void)
+{
+    return "C:";
+}
+
+HWND MachineCreateDialog(void)
+{
+    return StandinCreateDialog();
+}
+
+BOOL MachineUseCodePage(UINT codePage)
+{
+    StandinSetCodePage(codePage);
+    return TRUE;
+}
+
+void MachineGiveShortName(LPCSTR longPath, LPCSTR shortName)
+{
+    StandinSetShortName(longPath, shortName);
+}
+
+void MachineSetAppData(LPCSTR path, LPSTR actual)
+{
+    StandinSetAppDataFolder(path);
+    strcpy(actual, path);
+}

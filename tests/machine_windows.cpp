@@ -1,0 +1,111 @@
+// The test machine on Windows: a temporary folder of the test's own, and
+// the registry as the program leaves it put back after each test.
+#include "tests/machine.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "core/integration_table.h"
+
+namespace {
+
+char root[MAX_PATH];
+HWND window;
+RegRead savedSendTo;
+
+void DeleteFolderTree(const std::string &folder)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = found.cFileName;
+            if (name == "." || name == "..")
+                continue;
+            std::string path = folder + "\\" + name;
+            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                DeleteFolderTree(path);
+            else
+                DeleteFileA(path.c_str());
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryA(folder.c_str());
+}
+
+void DeleteProgramKeys(void)
+{
+    for (int row = 0; row < MENU_ENTRY_COUNT; row++)
+        DeleteRegTree(MenuEntryTable[row].keyPath);
+}
+
+}  // namespace
+
+void MachineSetUp(void)
+{
+    static int serial;
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    snprintf(root, sizeof(root), "%slqt%lu-%d", temp, GetCurrentProcessId(), ++serial);
+    CreateDirectoryA(root, NULL);
+    savedSendTo = ReadRegValue(ShellFoldersKey, SendToValueName);
+    DeleteProgramKeys();
+}
+
+void MachineTearDown(void)
+{
+    if (window != NULL)
+        DestroyWindow(window);
+    window = NULL;
+    DeleteProgramKeys();
+    if (savedSendTo.exists)
+        WriteRegValue(ShellFoldersKey, SendToValueName, savedSendTo.type, savedSendTo.data);
+    else
+        MakeRegKey(ShellFoldersKey);
+    // A folder that is the current directory can't be removed.
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    SetCurrentDirectoryA(temp);
+    DeleteFolderTree(root);
+}
+
+const char *MachineRoot(void)
+{
+    return root;
+}
+
+HWND MachineCreateDialog(void)
+{
+    // Any parent will do: the dialog calls find controls by their ids.
+    if (window != NULL)
+        DestroyWindow(window);
+    window = CreateWindowExA(0, "STATIC", "test", WS_OVERLAPPED, 0, 0, 200, 100,
+                             NULL, NULL, GetModuleHandleA(NULL), NULL);
+    const struct {
+        int id;
+        DWORD style;
+    } controls[] = {
+        { 1000, BS_AUTOCHECKBOX }, { 1001, BS_AUTOCHECKBOX }, { 1002, BS_AUTOCHECKBOX },
+        { IDOK, BS_DEFPUSHBUTTON }, { IDCANCEL, BS_PUSHBUTTON },
+    };
+    for (const auto &c : controls) {
+        CreateWindowExA(0, "BUTTON", "", WS_CHILD | c.style, 0, 0, 50, 10, window,
+                        (HMENU)(INT_PTR)c.id, GetModuleHandleA(NULL), NULL);
+    }
+    return window;
+}
+
+BOOL MachineUseCodePage(UINT codePage)
+{
+    return GetACP() == codePage;
+}
+
+void MachineGiveShortName(LPCSTR, LPCSTR)
+{
+}
+
+void MachineSetAppData(LPCSTR, LPSTR actual)
+{
+    SHGetSpecialFolderPathA(NULL, actual, CSIDL_APPDATA, FALSE);
+}

@@ -1,0 +1,75 @@
+// The Send To shortcut when the registry, the file system or COM fail it.
+#include "tests/standin_tool_machine.h"
+
+namespace {
+
+class SendToStandinOnly : public StandinToolMachine {
+protected:
+    void MakeShortcut(LPCSTR target)
+    {
+        ASSERT_EQ(1, CreateShortcut(LinkPath().c_str(), "old", target));
+    }
+};
+
+TEST_F(SendToStandinOnly, AFolderThatCannotBeReadIsNotTakenForNone)
+{
+    const char *const calls[] = { "RegOpenKeyExA", "RegQueryValueExA" };
+    for (const char *call : calls) {
+        SetUp();
+        MakeShortcut("C:\\LORVIQ3.WSF");
+        Tick(IDC_SENDTO, BST_CHECKED);
+        StandinFailCall(call, 1, ERROR_ACCESS_DENIED);
+        EXPECT_EQ(-1, SyncSendToCheck(dialog, IDC_SENDTO, SendToValueName)) << call;
+        EXPECT_EQ((UINT)BST_CHECKED, Box(IDC_SENDTO)) << call;
+
+        Tick(IDC_SENDTO, BST_UNCHECKED);
+        StandinFailCall(call, 1, ERROR_ACCESS_DENIED);
+        BOOL failed = FALSE;
+        EXPECT_EQ(0, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &failed));
+        EXPECT_TRUE(failed) << call << ": the shortcut could not be removed";
+        EXPECT_TRUE(PathFileExistsA(LinkPath().c_str())) << call;
+        TearDown();
+    }
+}
+
+
+TEST_F(SendToStandinOnly, EveryFailedComStepSavesNothingAndStaysBalanced)
+{
+    const struct {
+        const char *call;
+        DWORD error;
+        int result;
+    } cases[] = {
+        { "CoInitialize", (DWORD)E_OUTOFMEMORY, 0 },
+        // COM already running in the other model still makes the link.
+        { "CoInitialize", (DWORD)RPC_E_CHANGED_MODE, 1 },
+        { "CoCreateInstance", 0, 0 },
+        { "IUnknown::QueryInterface", 0, 0 },
+        { "IShellLinkA::SetPath", 0, 0 },
+        { "IShellLinkA::SetDescription", 0, 0 },
+        { "MultiByteToWideChar", 0, 0 },
+        { "IPersistFile::Save", 0, 0 },
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        StandinFailCall(c.call, 1, c.error);
+        EXPECT_EQ(c.result, CreateShortcut(LinkPath().c_str(), ShortcutDescription,
+                                           "C:\\LORVIQ3.WSF")) << c.call;
+        EXPECT_EQ(c.result == 1, PathFileExistsA(LinkPath().c_str())) << c.call;
+        EXPECT_EQ(0, StandinComInitDepth()) << c.call;
+        EXPECT_EQ(0, StandinComUnbalanced()) << c.call << ": CoUninitialize without CoInitialize";
+        EXPECT_EQ(0, StandinComObjectsAlive()) << c.call;
+        TearDown();
+    }
+}
+
+
+TEST_F(SendToStandinOnly, ACallersApartmentIsLeftAsItWas)
+{
+    ASSERT_EQ(S_OK, CoInitialize(NULL));
+    EXPECT_EQ(1, CreateShortcut(LinkPath().c_str(), ShortcutDescription, "C:\\LORVIQ3.WSF"));
+    EXPECT_EQ(1, StandinComInitDepth());
+    CoUninitialize();
+}
+
+}  // namespace
