@@ -22,3 +22,8 @@ echo "== fuzz: path.js escaping under libFuzzer, bounded in time"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
 ctest --preset fuzz
+
+echo "== wine-tests: the same unit tests cross-built, against Windows itself under Wine"
+cmake --preset wine-tests >/dev/null
+cmake --build --preset wine-tests -j "$jobs"
+ctest --preset wine-tests

@@ -18,6 +18,8 @@ void MachineTearDown(void);
 const char *MachineRoot(void);
 // A window with check boxes 1000 to 1002 and the buttons IDOK and IDCANCEL.
 HWND MachineCreateDialog(void);
+// TRUE under Wine, which lets a root user write files marked read-only.
+BOOL MachineIsWine(void);
 // FALSE when the test can't have that ANSI code page (Windows keeps its own).
 BOOL MachineUseCodePage(UINT codePage);
 // Gives a folder an 8.3 alias; Windows makes its own, so there it does

@@ -25,6 +25,11 @@ HWND MachineCreateDialog(void)
     return StandinCreateDialog();
 }
 
+BOOL MachineIsWine(void)
+{
+    return FALSE;
+}
+
 BOOL MachineUseCodePage(UINT codePage)
 {
     StandinSetCodePage(codePage);

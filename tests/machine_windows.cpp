@@ -44,12 +44,17 @@ void DeleteProgramKeys(void)
 
 void MachineSetUp(void)
 {
-    static int serial;
+    // The same folder every time, so that paths a test took before a
+    // SetUp of its own still point into it.
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
-    snprintf(root, sizeof(root), "%slqt%lu-%d", temp, GetCurrentProcessId(), ++serial);
+    snprintf(root, sizeof(root), "%slqt%lu", temp, GetCurrentProcessId());
+    DeleteFolderTree(root);
     CreateDirectoryA(root, NULL);
-    savedSendTo = ReadRegValue(ShellFoldersKey, SendToValueName);
+    static BOOL saved = FALSE;
+    if (!saved)
+        savedSendTo = ReadRegValue(ShellFoldersKey, SendToValueName);
+    saved = TRUE;
     DeleteProgramKeys();
 }
 
@@ -94,6 +99,11 @@ HWND MachineCreateDialog(void)
                         (HMENU)(INT_PTR)c.id, GetModuleHandleA(NULL), NULL);
     }
     return window;
+}
+
+BOOL MachineIsWine(void)
+{
+    return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != NULL;
 }
 
 BOOL MachineUseCodePage(UINT codePage)

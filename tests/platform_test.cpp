@@ -95,7 +95,7 @@ TEST_F(Platform, RegistryKeysAndValuesKeepWhatWasWritten)
                                              NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                                              NULL, &key, &disposition));
     EXPECT_EQ((DWORD)REG_CREATED_NEW_KEY, disposition);
-    // A REG_SZ stored without its terminator stays without it.
+    // A REG_SZ stored without its terminator...
     EXPECT_EQ(ERROR_SUCCESS, RegSetValueExA(key, NULL, 0, REG_SZ, (const BYTE *)"abc", 3));
     BYTE one = 0x7F;
     EXPECT_EQ(ERROR_SUCCESS, RegSetValueExA(key, "contexts", 0, REG_BINARY, &one, 1));
@@ -114,8 +114,17 @@ TEST_F(Platform, RegistryKeysAndValuesKeepWhatWasWritten)
     RegRead byEmpty = ReadRegValue(Key("Entry").c_str(), "");
     EXPECT_TRUE(byNull.exists);
     EXPECT_EQ((DWORD)REG_SZ, byNull.type);
-    EXPECT_EQ("abc", byNull.data);
+    // ...is read with one, which the buffer must have room for.
+    EXPECT_EQ(std::string("abc", 4), byNull.data);
     EXPECT_EQ(byNull.data, byEmpty.data) << "null and empty name are the default value";
+    HKEY reader;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, Key("Entry").c_str(), 0,
+                                           KEY_QUERY_VALUE, &reader));
+    char exact[3];
+    DWORD size = sizeof(exact);
+    EXPECT_EQ(ERROR_MORE_DATA, RegQueryValueExA(reader, NULL, NULL, NULL, (LPBYTE)exact, &size));
+    EXPECT_EQ(4u, size);
+    RegCloseKey(reader);
     RegRead contexts = ReadRegValue(Key("Entry").c_str(), "CONTEXTS");
     EXPECT_EQ((DWORD)REG_BINARY, contexts.type);
     EXPECT_EQ(std::string(1, '\x7F'), contexts.data);
@@ -176,11 +185,14 @@ TEST_F(Platform, AReadOnlyFileCanBeNeitherRewrittenNorDeleted)
     ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
     EXPECT_FALSE(DeleteFileA(path.c_str()));
     EXPECT_EQ(ERROR_ACCESS_DENIED, GetLastError());
-    FILE *file = fopen(path.c_str(), "w");
-    EXPECT_EQ(NULL, file);
-    if (file != NULL)
-        fclose(file);
-    EXPECT_EQ("old", ReadFileBytes(path.c_str()));
+    if (!MachineIsWine()) {
+        // Wine opens it all the same for root, whom file modes don't stop.
+        FILE *file = fopen(path.c_str(), "w");
+        EXPECT_EQ(NULL, file);
+        if (file != NULL)
+            fclose(file);
+        EXPECT_EQ("old", ReadFileBytes(path.c_str()));
+    }
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 

@@ -72,4 +72,12 @@ TEST_F(SendToStandinOnly, ACallersApartmentIsLeftAsItWas)
     CoUninitialize();
 }
 
+TEST_F(SendToStandinOnly, ADriveRootGetsItsBackslashAndOneMore)
+{
+    ASSERT_TRUE(SetCurrentDirectoryA("C:\\"));
+    Tick(IDC_SENDTO);
+    EXPECT_EQ(1, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, NULL));
+    EXPECT_STREQ("C:\\\\LORVIQ3.WSF", StandinLastLinkPathSet());
+}
+
 }  // namespace

@@ -109,7 +109,9 @@ TEST_F(SendTo, ATickedBoxSavesTheShortcutForTheCurrentDirectory)
     } cases[] = {
         { "Program Files\\Viewer Tool", "Program Files\\Viewer Tool\\LORVIQ3.WSF" },
         { "Documents and Settings", "Documents and Settings\\LORVIQ3.WSF" },
-        { "", "C:\\\\LORVIQ3.WSF" },  // a drive root keeps its backslash, and gets one more
+        // A drive root keeps its backslash and gets one more; the link
+        // object keeps the target as a full path, with one.
+        { "", "C:\\LORVIQ3.WSF" },
     };
     for (const auto &c : cases) {
         SetUp();

@@ -267,11 +267,16 @@ LONG RegQueryValueExA(HKEY hKey, LPCSTR valueName, LPDWORD reserved,
     if (type != NULL)
         *type = value->type;
     DWORD length = (DWORD)value->data.size();
+    // A string stored without its terminator is read with one, as Windows
+    // does: the size counts it, and the buffer must have room for it.
+    BOOL addTerminator = (value->type == REG_SZ || value->type == REG_EXPAND_SZ) &&
+                         (length == 0 || value->data[length - 1] != 0);
+    DWORD needed = length + (addTerminator ? 1 : 0);
     if (size != NULL)
-        *size = length;
+        *size = needed;
     if (data == NULL)
         return ERROR_SUCCESS;
-    if (length > room) {
+    if (needed > room) {
         StandinPoison(data, room);
         return ERROR_MORE_DATA;
     }
@@ -279,6 +284,8 @@ LONG RegQueryValueExA(HKEY hKey, LPCSTR valueName, LPDWORD reserved,
     // not the value's, so it is poisoned to show a reader that runs on.
     if (length > 0)
         memcpy(data, value->data.data(), length);
+    if (addTerminator)
+        data[length++] = 0;
     StandinPoison(data + length, room - length);
     return ERROR_SUCCESS;
 }

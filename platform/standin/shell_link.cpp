@@ -25,6 +25,7 @@ int initDepth = 0;
 BOOL initElsewhere = FALSE;  // a CoInitialize that failed with RPC_E_CHANGED_MODE
 int objectsAlive = 0;
 int unbalanced = 0;
+std::string lastPathSet;
 
 BOOL SameGuid(const GUID &a, const GUID &b)
 {
@@ -134,7 +135,21 @@ struct ShellLink : public IShellLinkA, public IPersistFile {
             return (HRESULT)error;
         if (file == NULL)
             return E_INVALIDARG;
-        target = file;
+        lastPathSet = file;
+        target.clear();
+        BOOL afterBackslash = FALSE;
+        for (const char *p = file; *p != '\0';) {
+            if (IsDBCSLeadByte((BYTE)*p) && p[1] != '\0') {
+                target.append(p, 2);
+                p += 2;
+                afterBackslash = FALSE;
+            } else if (*p == '\\' && afterBackslash) {
+                p++;
+            } else {
+                afterBackslash = *p == '\\';
+                target += *p++;
+            }
+        }
         return S_OK;
     }
 
@@ -206,6 +221,7 @@ void StandinResetShellLink(void)
     initElsewhere = FALSE;
     objectsAlive = 0;
     unbalanced = 0;
+    lastPathSet.clear();
 }
 
 int StandinComInitDepth(void)
@@ -221,6 +237,11 @@ int StandinComObjectsAlive(void)
 int StandinComUnbalanced(void)
 {
     return unbalanced;
+}
+
+LPCSTR StandinLastLinkPathSet(void)
+{
+    return lastPathSet.c_str();
 }
 
 HRESULT CoInitialize(LPVOID reserved)

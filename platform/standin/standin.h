@@ -9,7 +9,9 @@
 //   outside them fail with ERROR_ACCESS_DENIED. RegDeleteKeyA refuses a key
 //   with subkeys (ERROR_ACCESS_DENIED) and a missing key (ERROR_FILE_NOT_FOUND).
 //   RegQueryValueExA gives ERROR_MORE_DATA and the needed size when the buffer
-//   is short. Not modelled: other root keys, security, volatile keys.
+//   is short; a string stored without its terminator is read with one (the
+//   size counts it).
+//   Not modelled: other root keys, security, volatile keys.
 // - Paths and files: "X:\..." paths map onto a temporary folder per test;
 //   components resolve case-insensitively and through 8.3 aliases a test
 //   sets. PathAppendA puts exactly one backslash between the parts (trail
@@ -27,7 +29,8 @@
 // - COM: CoInitialize/CoUninitialize are counted; CoCreateInstance makes a
 //   ShellLink object (IShellLinkA, IPersistFile) whose Save writes a link file
 //   of the stand-in's own format holding target, description, arguments and
-//   working directory, and whose Load reads it back.
+//   working directory, and whose Load reads it back. SetPath keeps the target
+//   as a full path does, runs of backslashes made single.
 // - Dialog: handles made by StandinCreateDialog hold check boxes 1000-1002
 //   and the buttons IDOK and IDCANCEL, with check and enabled states.
 //   MessageBoxA is recorded and returns IDOK.

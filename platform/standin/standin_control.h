@@ -75,5 +75,7 @@ int StandinComInitDepth(void);
 int StandinComObjectsAlive(void);
 // CoUninitialize calls made without a matching CoInitialize.
 int StandinComUnbalanced(void);
+// The argument of the last IShellLinkA::SetPath, as the program gave it.
+LPCSTR StandinLastLinkPathSet(void);
 
 #endif

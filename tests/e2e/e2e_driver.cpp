@@ -87,7 +87,9 @@ static void Step(const char *format, ...)
     fflush(stdout);
 }
 
-#define CHECK(cond, ...) ((cond) ? (void)0 : Fail(__LINE__, __VA_ARGS__))
+// CHECK reports the caller's line, passed down as `line`; EXPECT its own.
+#define CHECK(cond, ...) ((cond) ? (void)0 : Fail(line, __VA_ARGS__))
+#define EXPECT(cond, ...) ((cond) ? (void)0 : Fail(__LINE__, __VA_ARGS__))
 
 static void CheckBytes(int line, const char *what, const char *expected, int expectedLength,
                        const char *got, int gotLength)
@@ -581,45 +583,50 @@ static void ExpectDialog(int line, Tool *tool, int view, int list, int sendTo, B
     CHECK(enabled == okEnabled, "OK enabled %d, expected %d", enabled, okEnabled);
 }
 
-enum IconKind { ICON_NONE, ICON_ERROR, ICON_INFORMATION, ICON_WARNING, ICON_QUESTION, ICON_OTHER };
-static const char *IconKindName[] = { "none", "error", "information", "warning", "question", "other" };
-
-// Tells which standard icon a message box shows by comparing its pixels on
-// the screen with each standard icon drawn on the same background.
-static IconKind ReadIconKind(HWND hIcon)
+// Whether hIcon, drawn size by size pixels, is on the screen with its top
+// left corner somewhere in area. Only its opaque pixels count: those that
+// come out the same drawn on black and on white.
+static BOOL IconShownIn(HICON hIcon, int size, const RECT *area)
 {
-    if (!hIcon || !IsWindowVisible(hIcon))
-        return ICON_NONE;
-    RECT rect;
-    GetWindowRect(hIcon, &rect);
-    int width = GetSystemMetrics(SM_CXICON), height = GetSystemMetrics(SM_CYICON);
-
+    int width = area->right - area->left + size, height = area->bottom - area->top + size;
     HDC hScreen = GetDC(NULL);
     HDC hShown = CreateCompatibleDC(hScreen);
     HBITMAP hShownBitmap = CreateCompatibleBitmap(hScreen, width, height);
     HGDIOBJ oldShown = SelectObject(hShown, hShownBitmap);
-    BitBlt(hShown, 0, 0, width, height, hScreen, rect.left, rect.top, SRCCOPY);
+    BitBlt(hShown, 0, 0, width, height, hScreen, area->left, area->top, SRCCOPY);
 
     HDC hDrawn = CreateCompatibleDC(hScreen);
-    HBITMAP hDrawnBitmap = CreateCompatibleBitmap(hScreen, width, height);
+    HBITMAP hDrawnBitmap = CreateCompatibleBitmap(hScreen, 2 * size, size);
     HGDIOBJ oldDrawn = SelectObject(hDrawn, hDrawnBitmap);
-    HBRUSH hBackground = CreateSolidBrush(GetPixel(hShown, 0, 0));  // icon corners are transparent
+    RECT left = { 0, 0, size, size }, right = { size, 0, 2 * size, size };
+    FillRect(hDrawn, &left, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    FillRect(hDrawn, &right, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    DrawIconEx(hDrawn, 0, 0, hIcon, size, size, 0, NULL, DI_NORMAL);
+    DrawIconEx(hDrawn, size, 0, hIcon, size, size, 0, NULL, DI_NORMAL);
 
-    static const LPCSTR candidates[] = { IDI_HAND, IDI_ASTERISK, IDI_EXCLAMATION, IDI_QUESTION };
-    IconKind kind = ICON_OTHER;
-    for (int c = 0; c < 4 && kind == ICON_OTHER; c++) {
-        RECT all = { 0, 0, width, height };
-        FillRect(hDrawn, &all, hBackground);
-        DrawIconEx(hDrawn, 0, 0, LoadIconA(NULL, candidates[c]), width, height, 0, NULL, DI_NORMAL);
-        int differing = 0;
-        for (int y = 0; y < height; y++)
-            for (int x = 0; x < width; x++)
-                if (GetPixel(hShown, x, y) != GetPixel(hDrawn, x, y))
-                    differing++;
-        if (differing == 0)
-            kind = (IconKind)(ICON_ERROR + c);
-    }
-    DeleteObject(hBackground);
+    // The icon's pixels, once; NOT_OPAQUE where it lets the background through.
+    const COLORREF NOT_OPAQUE = 0xFFFFFFFF;
+    static COLORREF pixels[64 * 64];
+    int opaque = 0;
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size; x++) {
+            COLORREF onBlack = GetPixel(hDrawn, x, y), onWhite = GetPixel(hDrawn, size + x, y);
+            pixels[y * size + x] = onBlack == onWhite ? onBlack : NOT_OPAQUE;
+            opaque += onBlack == onWhite;
+        }
+
+    BOOL found = FALSE;
+    for (int top = 0; top + size <= height && !found && opaque > 0; top++)
+        for (int leftEdge = 0; leftEdge + size <= width && !found; leftEdge++) {
+            BOOL same = TRUE;
+            for (int y = 0; y < size && same; y++)
+                for (int x = 0; x < size && same; x++)
+                    if (pixels[y * size + x] != NOT_OPAQUE &&
+                        GetPixel(hShown, leftEdge + x, top + y) != pixels[y * size + x])
+                        same = FALSE;
+            found = same;
+        }
+
     SelectObject(hDrawn, oldDrawn);
     DeleteObject(hDrawnBitmap);
     DeleteDC(hDrawn);
@@ -627,7 +634,28 @@ static IconKind ReadIconKind(HWND hIcon)
     DeleteObject(hShownBitmap);
     DeleteDC(hShown);
     ReleaseDC(NULL, hScreen);
-    return kind;
+    return found;
+}
+
+enum IconKind { ICON_NONE, ICON_ERROR, ICON_INFORMATION, ICON_WARNING, ICON_QUESTION, ICON_OTHER };
+static const char *IconKindName[] = { "none", "error", "information", "warning", "question", "other" };
+
+// Tells which standard icon a message box shows by finding each standard
+// icon's pixels on the screen where the box's icon control is.
+static IconKind ReadIconKind(HWND hIcon)
+{
+    if (!hIcon || !IsWindowVisible(hIcon))
+        return ICON_NONE;
+    RECT area;
+    GetWindowRect(hIcon, &area);
+    int size = GetSystemMetrics(SM_CXICON);
+    area.right = area.left + 1;  // drawn at the control's corner
+    area.bottom = area.top + 1;
+    static const LPCSTR candidates[] = { IDI_HAND, IDI_ASTERISK, IDI_EXCLAMATION, IDI_QUESTION };
+    for (int c = 0; c < 4; c++)
+        if (IconShownIn(LoadIconA(NULL, candidates[c]), size, &area))
+            return (IconKind)(ICON_ERROR + c);
+    return ICON_OTHER;
 }
 
 struct BoxView {
@@ -770,6 +798,27 @@ static void SendKey(WORD key)
     SendInput(2, input, sizeof(INPUT));
 }
 
+static void MouseClickAt(int x, int y)
+{
+    SetCursorPos(x, y);
+    INPUT input[2];
+    memset(input, 0, sizeof(input));
+    input[0].type = input[1].type = INPUT_MOUSE;
+    input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input[0], sizeof(INPUT));
+    Sleep(100);
+    SendInput(1, &input[1], sizeof(INPUT));
+}
+
+// A real mouse click in the middle of a control.
+static void ClickWithMouse(HWND hWnd)
+{
+    RECT rect;
+    GetWindowRect(hWnd, &rect);
+    MouseClickAt((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+}
+
 // A real mouse click on the dialog's close box, found by hit-testing.
 static BOOL ClickCloseBox(Tool *tool)
 {
@@ -780,16 +829,7 @@ static BOOL ClickCloseBox(Tool *tool)
             DWORD_PTR hit = 0;
             SendTimeout(tool->hDlg, WM_NCHITTEST, 0, MAKELPARAM(x, y), &hit);
             if (hit == HTCLOSE) {
-                // Aim at the middle of the box's row, a few pixels in.
-                SetCursorPos(x - 4, y + 4);
-                INPUT input[2];
-                memset(input, 0, sizeof(input));
-                input[0].type = input[1].type = INPUT_MOUSE;
-                input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-                input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-                SendInput(1, &input[0], sizeof(INPUT));
-                Sleep(100);
-                SendInput(1, &input[1], sizeof(INPUT));
+                MouseClickAt(x - 4, y + 4);  // a few pixels into the box
                 return TRUE;
             }
         }
@@ -893,11 +933,21 @@ static void ExpectDialogLayout(int line, Tool *tool)
     info.cbSize = sizeof(info);
     GetGUIThreadInfo(tool->pi.dwThreadId, &info);
     CHECK(info.hwndFocus == GetDlgItem(tool->hDlg, IDC_VIEW_IMAGE), "focus not on box %d", IDC_VIEW_IMAGE);
-    DWORD_PTR bigIcon = 0, smallIcon = 0;
-    SendTimeout(tool->hDlg, WM_GETICON, ICON_BIG, 0, &bigIcon);
-    SendTimeout(tool->hDlg, WM_GETICON, ICON_SMALL, 0, &smallIcon);
-    CHECK(bigIcon != 0, "dialog has no big icon");
-    CHECK(smallIcon == 0, "dialog has a small icon set");
+    // Wine answers WM_GETICON from another process with 0, so the icon is
+    // checked where the user sees it: scaled down in the caption.
+    RECT caption;
+    GetWindowRect(tool->hDlg, &caption);
+    caption.bottom = caption.top + GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFIXEDFRAME) + 4;
+    caption.right = caption.left + 40;
+    HMODULE hTool = LoadLibraryExA(ToolSource, NULL, LOAD_LIBRARY_AS_DATAFILE);
+    HICON hIcon = hTool ? (HICON)LoadImageA(hTool, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON, 32, 32, 0) : NULL;
+    CHECK(hIcon != NULL, "no icon %d of 32 by 32 in %s", IDI_APP, ToolSource);
+    if (hIcon)
+        CHECK(IconShownIn(hIcon, GetSystemMetrics(SM_CXSMICON), &caption), "icon %d not shown in the caption", IDI_APP);
+    if (hIcon)
+        DestroyIcon(hIcon);
+    if (hTool)
+        FreeLibrary(hTool);
 }
 
 // The user starts the tool from the product's folder, ticks the first entry
@@ -944,7 +994,9 @@ static void OkWithNothingTicked(void)
 }
 
 // First start from a folder without the pages: nothing said at opening; the
-// ticked entry fails at OK, leaves an empty key, and says so after path.js.
+// ticked entry fails at OK, its box is cleared, and the message comes after
+// path.js is written. The page is looked for before the key is made, so no
+// empty key is left and the next opening is quiet again.
 static void FirstStartWithoutPages(void)
 {
     char folder[MAX_PATH];
@@ -959,21 +1011,19 @@ static void FirstStartWithoutPages(void)
     PressButton(&tool, IDOK);
     HWND hBox = WaitForWindows(&tool, __LINE__);
     // The box is cleared before the message comes up.
-    CHECK(CheckState(&tool, IDC_VIEW_IMAGE) == 0, "box %d still ticked under the message", IDC_VIEW_IMAGE);
+    EXPECT(CheckState(&tool, IDC_VIEW_IMAGE) == 0, "box %d still ticked under the message", IDC_VIEW_IMAGE);
     ExpectMessage(__LINE__, &tool, hBox, MESSAGE_NOT_FOUND, TRUE);
     ExpectExit(__LINE__, &tool);
 
-    ExpectMenuKeyValues(__LINE__, 0, 0);
+    ExpectNoMenuKey(__LINE__, 0);
     ExpectNoMenuKey(__LINE__, 1);
     ExpectScriptForAppData(__LINE__, folder);
 
-    // The empty key ticks the box again at the next opening, and the page is
-    // still missing: the message comes before the dialog, OK is disabled.
-    OpenExpectingNotFound(__LINE__, &tool, folder, folder);
-    ExpectDialog(__LINE__, &tool, 0, 0, 0, FALSE);
+    Open(__LINE__, &tool, folder, "", folder);
+    ExpectDialog(__LINE__, &tool, 0, 0, 0, TRUE);
     CloseWithout(__LINE__, &tool, CLOSE_CANCEL);
     ExpectExit(__LINE__, &tool);
-    ExpectMenuKeyValues(__LINE__, 0, 0);
+    ExpectNoMenuKey(__LINE__, 0);
 }
 
 // Entries registered from the product's folder; the tool then runs from a
@@ -1004,12 +1054,16 @@ static void RegisteredPageMissing(void)
     ExpectMenuEntry(__LINE__, 0, shortProduct);
     ExpectMenuEntry(__LINE__, 1, shortOther);
 
-    // OK stays disabled: pressing it does nothing.
-    PressButton(&tool, IDOK);
+    // OK stays disabled: a real click on it does nothing. (BM_CLICK would
+    // press even a disabled button.)
+    Step("click the disabled OK with the mouse");
+    SetForegroundWindow(tool.hDlg);
+    ClickWithMouse(GetDlgItem(tool.hDlg, IDOK));
+    Sleep(300);
     Settle(tool.hDlg);
     HWND hBox = NULL;
     FindToolWindows(&tool, &hBox);
-    CHECK(hBox == NULL && IsWindowVisible(tool.hDlg), "disabled OK did something");
+    EXPECT(hBox == NULL && IsWindowVisible(tool.hDlg), "disabled OK did something");
     CloseWithout(__LINE__, &tool, CLOSE_CANCEL);
     ExpectExit(__LINE__, &tool);
     ExpectNoScript(__LINE__, other);
@@ -1100,7 +1154,10 @@ static void SendToShortcut(void)
     ExpectNoShortcut(__LINE__);
 }
 
-// Current directory at a drive root: the backslash is appended all the same.
+// Current directory at a drive root. The tool appends its backslash all the
+// same and hands C:\\LORVIQ3.WSF to the link object, which keeps the path in
+// its full form: the shortcut reads back, and lies in the file, as
+// C:\LORVIQ3.WSF. A target in the root is what the user gets.
 static void DriveRootCurrentDirectory(void)
 {
     char folder[MAX_PATH];
@@ -1112,7 +1169,7 @@ static void DriveRootCurrentDirectory(void)
     Tick(__LINE__, &tool, IDC_SENDTO);
     PressOk(__LINE__, &tool, MESSAGE_SUCCESS);
     ExpectExit(__LINE__, &tool);
-    ExpectShortcut(__LINE__, "C:\\\\LORVIQ3.WSF");
+    ExpectShortcut(__LINE__, "C:\\LORVIQ3.WSF");
 }
 
 // An application-data folder with ソ (0x83 0x5C) in its name: that 0x5C
@@ -1148,7 +1205,7 @@ static void AppDataWithTrailByte(void)
     ExpectScript(__LINE__, folder, "C:\\\\lq e2e\\\\\x83\x5c" "フト\\\\AppData\\\\lorviq\\\\filter.dat");
     lstrcpyA(dataFolder, appData);
     Join(dataFolder, "lorviq");
-    CHECK(IsFolder(dataFolder), "data folder %s missing", dataFolder);
+    EXPECT(IsFolder(dataFolder), "data folder %s missing", dataFolder);
 
     if (savedStatus == ERROR_SUCCESS)
         RegSetValueExA(hKey, "AppData", 0, savedType, saved, savedSize);
@@ -1176,9 +1233,11 @@ static void ToolFolderWithTrailByte(void)
     ExpectScriptForAppData(__LINE__, folder);
 }
 
-// A path.js that can't be rewritten: it stays as it was, the entries are
-// written all the same, and the message says not everything was changed.
-static void ReadOnlyScript(void)
+// A path.js that can't be rewritten (another program holds it open without
+// sharing): it stays as it was, the entry is written all the same, and the
+// message says that not everything was changed. (A read-only attribute
+// would not do here: Wine run as root writes such a file all the same.)
+static void LockedScript(void)
 {
     char folder[MAX_PATH], shortFolder[MAX_PATH], script[MAX_PATH];
     TestFolder(folder, "Lorvi-Q Viewer");
@@ -1187,13 +1246,15 @@ static void ReadOnlyScript(void)
     lstrcpyA(script, folder);
     Join(script, "path.js");
     WriteWholeFile(script, "var datpath = \"old\";\r\n");
-    SetFileAttributesA(script, FILE_ATTRIBUTE_READONLY);
+    HANDLE hLock = CreateFileA(script, GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    EXPECT(hLock != INVALID_HANDLE_VALUE, "fixture: cannot hold %s open", script);
 
     Tool tool;
     Open(__LINE__, &tool, folder, "", folder);
     Tick(__LINE__, &tool, IDC_VIEW_IMAGE);
     PressOk(__LINE__, &tool, MESSAGE_PARTIAL);
     ExpectExit(__LINE__, &tool);
+    CloseHandle(hLock);
     ExpectMenuEntry(__LINE__, 0, shortFolder);
     ExpectScript(__LINE__, folder, "old");
 }
@@ -1255,7 +1316,7 @@ static const struct {
     { "drive_root_current_directory", DriveRootCurrentDirectory },
     { "appdata_with_trail_byte", AppDataWithTrailByte },
     { "tool_folder_with_trail_byte", ToolFolderWithTrailByte },
-    { "read_only_script", ReadOnlyScript },
+    { "locked_script", LockedScript },
     { "command_line_ignored", CommandLineIgnored },
 };
 
@@ -1281,7 +1342,9 @@ int main(int argc, char **argv)
         printf("scenario %s\n", Scenarios[i].name);
         ResetUser();
         Scenarios[i].run();
-        ResetUser();
+        // LQ_E2E_KEEP=1 leaves the scenario's results in place for a look.
+        if (!GetEnvironmentVariableA("LQ_E2E_KEEP", NULL, 0))
+            ResetUser();
         printf("%s: %d failure%s\n", Scenarios[i].name, failures, failures == 1 ? "" : "s");
         return failures ? 1 : 0;
     }
