@@ -14,6 +14,12 @@ log=$WINEPREFIX/setup.log
 wineboot -i >"$log" 2>&1
 wineserver -w
 
+# Debian's 32-bit Wine does not find the fonts of its own data folder: without
+# Marlett the caption's close box shows a letter "r".
+if [ -f /usr/share/wine/fonts/marlett.ttf ]; then
+  cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+fi
+
 # regedit takes Japanese value names safely from a UTF-16LE file.
 reg=$WINEPREFIX/lq_setup.reg
 {
