@@ -27,3 +27,8 @@ echo "== wine-tests: the same unit tests cross-built, against Windows itself und
 cmake --preset wine-tests >/dev/null
 cmake --build --preset wine-tests -j "$jobs"
 ctest --preset wine-tests
+
+echo "== windows: lq_setup.exe cross-built, and end to end under Wine in the Japanese locale"
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
+ctest --preset windows
