@@ -5,11 +5,13 @@
 #define LQ_PLATFORM_WIN32_H
 
 #ifdef _WIN32
+// stdio.h first: <windows.h> reaches libstdc++'s os_defines.h, which would
+// turn MinGW's own printf family back on (tens of KB) in place of msvcrt's.
+#include <stdio.h>
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
 #include <shlwapi.h>
-#include <stdio.h>
 #else
 #include "platform/standin/standin.h"
 #endif

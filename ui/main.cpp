@@ -16,3 +16,11 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
     DialogBoxParamA(hInstance, MAKEINTRESOURCEA(IDD_SETTINGS), NULL, SettingsDlgProc, 0);
     return 0;  // whatever the dialog returned
 }
+
+// The process starts here, not in MinGW's start-up code: msvcrt.dll readies
+// its own stdio when it loads, and the program has no constructors, atexit
+// handlers or imported data to fix up, so that code would only be bytes.
+extern "C" void WINAPI WinMainCRTStartup(void)
+{
+    ExitProcess((UINT)WinMain(GetModuleHandleA(NULL), NULL, GetCommandLineA(), SW_SHOWDEFAULT));
+}

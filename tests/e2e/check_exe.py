@@ -91,6 +91,9 @@ def check_icon(group, images):
 
 
 def check_version(pe):
+    if not getattr(pe, 'VS_FIXEDFILEINFO', None):
+        check(False, 'no version block')
+        return
     fixed = pe.VS_FIXEDFILEINFO[0]
     got = (fixed.FileVersionMS, fixed.FileVersionLS, fixed.ProductVersionMS, fixed.ProductVersionLS,
            fixed.FileFlagsMask, fixed.FileFlags, fixed.FileOS, fixed.FileType)
@@ -135,7 +138,9 @@ def main():
     check('DialogBoxParamA' in user32, 'DialogBoxParamA not imported')
 
     resources = {}
-    for kind in pe.DIRECTORY_ENTRY_RESOURCE.entries:
+    table = getattr(pe, 'DIRECTORY_ENTRY_RESOURCE', None)
+    check(table is not None, 'no resources')
+    for kind in table.entries if table is not None else []:
         for name in kind.directory.entries:
             for lang in name.directory.entries:
                 check(lang.id == JAPANESE, 'resource %r/%r language 0x%X' % (kind.id, name.id, lang.id))
