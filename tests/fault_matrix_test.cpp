@@ -47,7 +47,7 @@ protected:
             }
         }
         if (s.registered || s.shortcutOnly)
-            CreateShortcut(LinkPath().c_str(), "old", "C:\\OLD\\LORVIQ3.WSF");
+            MakeShortcut("C:\\OLD\\LORVIQ3.WSF");
         if (s.oldScript)
             WriteFileBytes(InTool("path.js").c_str(), "var datpath = \"old\";\r\n");
         if (!s.pagesPresent) {

@@ -3,13 +3,7 @@
 
 namespace {
 
-class SendToStandinOnly : public StandinToolMachine {
-protected:
-    void MakeShortcut(LPCSTR target)
-    {
-        ASSERT_EQ(1, CreateShortcut(LinkPath().c_str(), "old", target));
-    }
-};
+class SendToStandinOnly : public StandinToolMachine {};
 
 TEST_F(SendToStandinOnly, AFolderThatCannotBeReadIsNotTakenForNone)
 {

@@ -12,10 +12,6 @@ protected:
     {
         WriteRegValue(ShellFoldersKey, SendToValueName, type, data);
     }
-    void MakeShortcut(LPCSTR target)
-    {
-        ASSERT_EQ(1, CreateShortcut(LinkPath().c_str(), "old", target));
-    }
 };
 
 TEST_F(SendTo, SyncFollowsTheShortcutsExistence)

@@ -192,8 +192,7 @@ TEST_F(Settings, AFailedWriteIsReportedAsAPartialFailure)
         SetUp();
         // Row 0 and Send To on, an old shortcut and entry to take away.
         MakeRegKey(MenuEntryTable[1].keyPath);
-        ASSERT_EQ(1, CreateShortcut(JoinForTest(SendToFolder, "Lorvi-Q.LNK").c_str(), "x",
-                                    "C:\\LORVIQ3.WSF"));
+        MakeShortcut("C:\\LORVIQ3.WSF");
         Tick(IDC_VIEW_IMAGE);
         BOOL removeShortcut = c.call != NULL && strcmp(c.call, "DeleteFileA") == 0;
         Tick(IDC_SENDTO, removeShortcut ? BST_UNCHECKED : BST_CHECKED);

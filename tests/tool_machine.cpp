@@ -57,6 +57,11 @@ void ToolMachine::RemovePage(LPCSTR pageName)
     DeleteFileA(InTool(pageName).c_str());
 }
 
+void ToolMachine::MakeShortcut(LPCSTR target)
+{
+    ASSERT_EQ(1, CreateShortcut(LinkPath().c_str(), "old", target));
+}
+
 void ToolMachine::Tick(int boxId, UINT check)
 {
     CheckDlgButton(dialog, boxId, check);

@@ -29,6 +29,8 @@ protected:
     static std::string InRoot(const std::string &path);
 
     void RemovePage(LPCSTR pageName);
+    // An earlier shortcut, described "old", at LinkPath().
+    void MakeShortcut(LPCSTR target);
     void Tick(int boxId, UINT check = BST_CHECKED);
     UINT Box(int boxId);
 };

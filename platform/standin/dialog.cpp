@@ -13,8 +13,6 @@ struct HWND__ {
     HWND__ *parent;
     UINT check;
     BOOL enabled;
-    HICON icons[2];    // ICON_SMALL, ICON_BIG
-    INT_PTR result;    // EndDialog's, -1 before
 };
 
 namespace {
@@ -43,7 +41,7 @@ HWND__ *FindControl(HWND dialog, int id)
 HWND__ *NewWindow(int id, HWND__ *parent)
 {
     windows.push_back(std::unique_ptr<HWND__>(
-        new HWND__{ id, parent, BST_UNCHECKED, TRUE, { NULL, NULL }, -1 }));
+        new HWND__{ id, parent, BST_UNCHECKED, TRUE }));
     return windows.back().get();
 }
 
@@ -62,18 +60,6 @@ HWND StandinCreateDialog(void)
     for (int id : ids)
         NewWindow(id, dialog);
     return dialog;
-}
-
-HICON StandinDialogIcon(HWND dialog, int which)
-{
-    HWND__ *w = FindWindowRecord(dialog);
-    return w != NULL && (which == ICON_SMALL || which == ICON_BIG) ? w->icons[which] : NULL;
-}
-
-INT_PTR StandinDialogResult(HWND dialog)
-{
-    HWND__ *w = FindWindowRecord(dialog);
-    return w != NULL ? w->result : -1;
 }
 
 int StandinMessageBoxCount(void)
@@ -109,6 +95,7 @@ HWND GetDlgItem(HWND dialog, int id)
 
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    (void)lParam;
     DWORD error;
     // A message that does not arrive is answered with 0.
     if (StandinUnloggedFault("SendMessageA", ERROR_INVALID_WINDOW_HANDLE, &error))
@@ -122,13 +109,6 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case BM_SETCHECK:
         w->check = (UINT)wParam;
         return 0;
-    case WM_SETICON: {
-        if (wParam != ICON_SMALL && wParam != ICON_BIG)
-            return 0;
-        HICON previous = w->icons[wParam];
-        w->icons[wParam] = (HICON)lParam;
-        return (LRESULT)previous;
-    }
     default:
         return 0;
     }
@@ -191,29 +171,4 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     shown.type = type;
     messageBoxes.push_back(shown);
     return IDOK;
-}
-
-HICON LoadIconA(HINSTANCE instance, LPCSTR name)
-{
-    (void)instance;
-    DWORD error;
-    if (StandinFault("LoadIconA", ERROR_FILE_NOT_FOUND, &error)) {
-        SetLastError(error);
-        return NULL;
-    }
-    // Any non-null handle will do; it is only passed on, never drawn.
-    static char icon;
-    return name != NULL ? (HICON)(void *)&icon : NULL;
-}
-
-BOOL EndDialog(HWND dialog, INT_PTR result)
-{
-    DWORD error;
-    if (StandinFault("EndDialog", ERROR_INVALID_WINDOW_HANDLE, &error))
-        return FALSE;
-    HWND__ *w = FindWindowRecord(dialog);
-    if (w == NULL || w->id != 0)
-        return FALSE;
-    w->result = result;
-    return TRUE;
 }

@@ -205,15 +205,6 @@ BOOL StandinIsReadOnly(const std::string &hostPath)
     return readOnly.count(hostPath) != 0;
 }
 
-const char *StandinHostPath(LPCSTR path, char *out, size_t size)
-{
-    std::string host;
-    if (!StandinMapPath(path, &host))
-        host = "(unmapped)";
-    snprintf(out, size, "%s", host.c_str());
-    return out;
-}
-
 void StandinSetShortName(LPCSTR longPath, LPCSTR shortName)
 {
     std::string host;
@@ -393,21 +384,6 @@ BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES security)
     }
     if (mkdir(host.c_str(), 0755) != 0) {
         SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS : ERROR_PATH_NOT_FOUND);
-        return FALSE;
-    }
-    return TRUE;
-}
-
-BOOL RemoveDirectoryA(LPCSTR path)
-{
-    DWORD error;
-    if (StandinFault("RemoveDirectoryA", ERROR_ACCESS_DENIED, &error)) {
-        SetLastError(error);
-        return FALSE;
-    }
-    std::string host;
-    if (!StandinMapPath(path, &host) || rmdir(host.c_str()) != 0) {
-        SetLastError(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
         return FALSE;
     }
     return TRUE;

@@ -360,24 +360,6 @@ LONG RegEnumKeyExA(HKEY hKey, DWORD index, LPSTR name, LPDWORD nameSize,
     return ERROR_NO_MORE_ITEMS;
 }
 
-LONG RegDeleteValueA(HKEY hKey, LPCSTR valueName)
-{
-    DWORD error;
-    if (StandinFault("RegDeleteValueA", ERROR_ACCESS_DENIED, &error))
-        return (LONG)error;
-    RegKey *key;
-    LONG found = KeyForValues(hKey, KEY_SET_VALUE, &key);
-    if (found != ERROR_SUCCESS)
-        return found;
-    for (size_t i = 0; i < key->values.size(); i++) {
-        if (StandinNamesEqual(key->values[i].name, valueName != NULL ? valueName : "")) {
-            key->values.erase(key->values.begin() + (long)i);
-            return ERROR_SUCCESS;
-        }
-    }
-    return ERROR_FILE_NOT_FOUND;
-}
-
 LONG RegCloseKey(HKEY hKey)
 {
     DWORD error;

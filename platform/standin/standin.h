@@ -50,7 +50,6 @@
 
 #define WINAPI
 #define STDMETHODCALLTYPE
-#define CALLBACK
 
 typedef int BOOL;
 typedef uint8_t BYTE;
@@ -87,7 +86,6 @@ typedef HKEY *PHKEY;
 typedef struct HWND__ *HWND;
 typedef struct HINSTANCE__ *HINSTANCE;
 typedef HINSTANCE HMODULE;
-typedef struct HICON__ *HICON;
 
 typedef struct _SECURITY_ATTRIBUTES {
     DWORD nLength;
@@ -188,12 +186,6 @@ typedef const CLSID &REFCLSID;
 #define BST_CHECKED   1
 #define BM_GETCHECK   0x00F0
 #define BM_SETCHECK   0x00F1
-#define WM_CLOSE      0x0010
-#define WM_SETICON    0x0080
-#define WM_INITDIALOG 0x0110
-#define WM_COMMAND    0x0111
-#define ICON_SMALL 0
-#define ICON_BIG   1
 
 #define IDOK     1
 #define IDCANCEL 2
@@ -201,11 +193,6 @@ typedef const CLSID &REFCLSID;
 #define MB_ICONERROR       0x00000010L
 #define MB_ICONINFORMATION 0x00000040L
 
-#define LOWORD(l) ((WORD)(((DWORD_PTR_LQ)(l)) & 0xffff))
-#define HIWORD(l) ((WORD)((((DWORD_PTR_LQ)(l)) >> 16) & 0xffff))
-typedef uintptr_t DWORD_PTR_LQ;
-#define MAKEINTRESOURCEA(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
-#define MAKEINTRESOURCE MAKEINTRESOURCEA
 
 // Errors
 DWORD GetLastError(void);
@@ -228,7 +215,6 @@ LONG RegEnumValueA(HKEY hKey, DWORD index, LPSTR valueName, LPDWORD nameSize,
 LONG RegEnumKeyExA(HKEY hKey, DWORD index, LPSTR name, LPDWORD nameSize,
                    LPDWORD reserved, LPSTR keyClass, LPDWORD classSize,
                    PFILETIME lastWrite);
-LONG RegDeleteValueA(HKEY hKey, LPCSTR valueName);
 LONG RegCloseKey(HKEY hKey);
 
 // Paths and files
@@ -240,7 +226,6 @@ DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD size);
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
 BOOL SetCurrentDirectoryA(LPCSTR path);
 BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES security);
-BOOL RemoveDirectoryA(LPCSTR path);
 BOOL DeleteFileA(LPCSTR path);
 DWORD GetFileAttributesA(LPCSTR path);
 BOOL SetFileAttributesA(LPCSTR path, DWORD attributes);
@@ -304,8 +289,6 @@ BOOL CheckDlgButton(HWND dialog, int id, UINT check);
 BOOL EnableWindow(HWND window, BOOL enable);
 BOOL IsWindowEnabled(HWND window);
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
-HICON LoadIconA(HINSTANCE instance, LPCSTR name);
-BOOL EndDialog(HWND dialog, INT_PTR result);
 
 // The C runtime's file output, reaching the stand-in's files. Paths that
 // are not "X:\..." Windows paths pass through to the host unchanged.

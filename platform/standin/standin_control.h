@@ -24,9 +24,6 @@ void StandinSetCodePage(UINT codePage);     // 932 or 1252
 // Gives the existing file or folder longPath the 8.3 alias shortName.
 void StandinSetShortName(LPCSTR longPath, LPCSTR shortName);
 
-// The host path a Windows path maps to (for diagnostics). Returns out.
-const char *StandinHostPath(LPCSTR path, char *out, size_t size);
-
 // Calls, in the order made since the last reset or StandinClearCallLog.
 int StandinCallCount(void);
 LPCSTR StandinCallName(int index);
@@ -46,8 +43,6 @@ int StandinFaultsHit(void);
 // A dialog with check boxes 1000 to 1002 (all clear) and the buttons IDOK
 // and IDCANCEL (enabled). Valid until the next reset.
 HWND StandinCreateDialog(void);
-HICON StandinDialogIcon(HWND dialog, int which);  // set by WM_SETICON
-INT_PTR StandinDialogResult(HWND dialog);         // -1 until EndDialog
 
 struct StandinMessageBox {
     HWND owner;
