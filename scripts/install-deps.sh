@@ -10,8 +10,8 @@ want() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok ins
 for p in cmake make g++ clang libclang-rt-14-dev googletest libgtest-dev; do want "$p"; done
 # Cross-build, Wine with its 32-bit part, virtual X server, Japanese locale and font, readers for the tests.
 if [ "${LQ_HOST_ONLY:-0}" != 1 ]; then
-  for p in g++-mingw-w64-i686 wine wine32:i386 xvfb xdotool x11-apps imagemagick locales \
-           fonts-ipafont-gothic fonts-wine liblnk-utils python3-pefile icoutils zip; do want "$p"; done
+  for p in g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xdotool x11-apps imagemagick locales \
+           fonts-ipafont-gothic fonts-wine liblnk-utils python3-pefile icoutils zip osslsigncode openssl; do want "$p"; done
 fi
 
 if [ ${#need[@]} -gt 0 ]; then

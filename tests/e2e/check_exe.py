@@ -1,15 +1,33 @@
 #!/usr/bin/python3
 """Checks the built lq_setup.exe as a file: 32-bit GUI program, system DLLs only,
-no timestamp, and exactly its Japanese resources (dialog, icon, version)."""
+no timestamp, the linker's safety flags, and exactly its Japanese resources
+(dialog, icon, version, application manifest)."""
 import struct
 import sys
+import xml.etree.ElementTree as ET
 
 import pefile
 
 ALLOWED_DLLS = {'kernel32.dll', 'user32.dll', 'advapi32.dll', 'shell32.dll', 'shlwapi.dll',
                 'ole32.dll', 'msvcrt.dll'}
 JAPANESE = 0x0411
-RT_ICON, RT_DIALOG, RT_GROUP_ICON, RT_VERSION = 3, 5, 14, 16
+RT_ICON, RT_DIALOG, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 5, 14, 16, 24
+# IMAGE_DLLCHARACTERISTICS_: ASLR, DEP, terminal-server aware.
+DYNAMIC_BASE, NX_COMPAT, TERMINAL_SERVER_AWARE = 0x0040, 0x0100, 0x8000
+
+ASM_V1 = '{urn:schemas-microsoft-com:asm.v1}'
+ASM_V3 = '{urn:schemas-microsoft-com:asm.v3}'
+COMPAT = '{urn:schemas-microsoft-com:compatibility.v1}'
+SUPPORTED_OS = [
+    '{35138b9a-5d96-4fbd-8e2d-a2440225f93a}',  # Windows 7
+    '{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}',  # Windows 8
+    '{1f676c76-80e1-4239-95bb-83d0f6d0da78}',  # Windows 8.1
+    '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}',  # Windows 10 and 11
+]
+# Settings a manifest may carry that this program must not: UTF-8 as the
+# ANSI code page breaks its code page 932 texts; it has MAX_PATH buffers;
+# GDI scaling and per-monitor modes are not what its dialog is laid out for.
+FORBIDDEN_SETTINGS = ['activeCodePage', 'longPathAware', 'gdiScaling', 'dpiAwareness']
 
 BUTTON, STATIC = 0x0080, 0x0082
 CHILD = 0x50000000  # WS_CHILD | WS_VISIBLE
@@ -91,9 +109,10 @@ def check_icon(group, images):
 
 
 def check_version(pe):
+    """Returns the file version, dotted, for the manifest to agree with."""
     if not getattr(pe, 'VS_FIXEDFILEINFO', None):
         check(False, 'no version block')
-        return
+        return None
     fixed = pe.VS_FIXEDFILEINFO[0]
     got = (fixed.FileVersionMS, fixed.FileVersionLS, fixed.ProductVersionMS, fixed.ProductVersionLS,
            fixed.FileFlagsMask, fixed.FileFlags, fixed.FileOS, fixed.FileType)
@@ -118,6 +137,53 @@ def check_version(pe):
         check(bool(strings.get(key)), 'version %s empty' % key)
     extra = set(strings) - set(want) - {'CompanyName', 'LegalCopyright'}
     check(not extra, 'unexpected version strings %r' % sorted(extra))
+    return '%d.%d.%d.%d' % (fixed.FileVersionMS >> 16, fixed.FileVersionMS & 0xFFFF,
+                            fixed.FileVersionLS >> 16, fixed.FileVersionLS & 0xFFFF)
+
+
+def local(tag):
+    return tag.rsplit('}', 1)[-1]
+
+
+def check_manifest(data, version):
+    """asInvoker without UI access, the supported systems, system DPI awareness,
+    Common Controls 6; nothing that elevates or changes the code page."""
+    try:
+        root = ET.fromstring(data)
+    except ET.ParseError as error:
+        check(False, 'manifest is not XML: %s' % error)
+        return
+    check(root.tag == ASM_V1 + 'assembly' and root.get('manifestVersion') == '1.0',
+          'manifest root %s version %r' % (root.tag, root.get('manifestVersion')))
+    identity = root.find(ASM_V1 + 'assemblyIdentity')
+    got = None if identity is None else (identity.get('type'), identity.get('version'),
+                                         identity.get('processorArchitecture'))
+    check(got == ('win32', version, 'x86'), 'manifest identity %r, expected win32 %s x86' % (got, version))
+
+    levels = [(e.get('level'), e.get('uiAccess')) for e in root.iter()
+              if local(e.tag) == 'requestedExecutionLevel']
+    path = [ASM_V3 + t for t in ('trustInfo', 'security', 'requestedPrivileges', 'requestedExecutionLevel')]
+    placed = root.find('/'.join(path))
+    check(levels == [('asInvoker', 'false')] and placed is not None,
+          'execution levels %r (one asInvoker, uiAccess false, under asm.v3 trustInfo expected)' % levels)
+
+    systems = [e.get('Id') for e in root.findall(COMPAT + 'compatibility/' + COMPAT + 'application/'
+                                                 + COMPAT + 'supportedOS')]
+    check(systems == SUPPORTED_OS, 'supportedOS %r, expected %r' % (systems, SUPPORTED_OS))
+
+    aware = [e for e in root.iter() if local(e.tag) == 'dpiAware']
+    check(len(aware) == 1 and (aware[0].text or '').strip() == 'true'
+          and aware[0].tag == '{http://schemas.microsoft.com/SMI/2005/WindowsSettings}dpiAware',
+          'dpiAware %r' % [(e.tag, e.text) for e in aware])
+    forbidden = sorted({local(e.tag) for e in root.iter() if local(e.tag) in FORBIDDEN_SETTINGS})
+    check(not forbidden, 'manifest must not set %r' % forbidden)
+
+    dependencies = [(e.get('type'), e.get('name'), e.get('version'), e.get('processorArchitecture'),
+                     e.get('publicKeyToken'), e.get('language'))
+                    for e in root.findall(ASM_V1 + 'dependency/' + ASM_V1 + 'dependentAssembly/'
+                                          + ASM_V1 + 'assemblyIdentity')]
+    want = [('win32', 'Microsoft.Windows.Common-Controls', '6.0.0.0', 'x86', '6595b64144ccf1df', '*')]
+    check(dependencies == want, 'manifest dependencies %r, expected %r' % (dependencies, want))
 
 
 def main():
@@ -125,6 +191,9 @@ def main():
     check(pe.FILE_HEADER.Machine == 0x14C, 'machine 0x%X, expected i386' % pe.FILE_HEADER.Machine)
     check(pe.OPTIONAL_HEADER.Subsystem == 2, 'subsystem %d, expected GUI' % pe.OPTIONAL_HEADER.Subsystem)
     check(pe.FILE_HEADER.TimeDateStamp == 0, 'link timestamp 0x%X' % pe.FILE_HEADER.TimeDateStamp)
+    flags = pe.OPTIONAL_HEADER.DllCharacteristics
+    for bit, name in ((DYNAMIC_BASE, 'ASLR'), (NX_COMPAT, 'DEP'), (TERMINAL_SERVER_AWARE, 'terminal-server aware')):
+        check(flags & bit, '%s flag off (DllCharacteristics 0x%04X)' % (name, flags))
 
     for entry in pe.DIRECTORY_ENTRY_IMPORT:
         dll = entry.dll.decode().lower()
@@ -146,13 +215,16 @@ def main():
                 check(lang.id == JAPANESE, 'resource %r/%r language 0x%X' % (kind.id, name.id, lang.id))
                 data = pe.get_data(lang.data.struct.OffsetToData, lang.data.struct.Size)
                 resources[(kind.id, name.id)] = data
-    check(sorted(resources) == [(RT_ICON, 1), (RT_DIALOG, 103), (RT_GROUP_ICON, 107), (RT_VERSION, 1)],
+    check(sorted(resources) == [(RT_ICON, 1), (RT_DIALOG, 103), (RT_GROUP_ICON, 107), (RT_VERSION, 1),
+                                (RT_MANIFEST, 1)],
           'resources %r' % sorted(resources))
     if (RT_DIALOG, 103) in resources:
         check_dialog(resources[(RT_DIALOG, 103)])
     if (RT_GROUP_ICON, 107) in resources:
         check_icon(resources[(RT_GROUP_ICON, 107)], {n: d for (k, n), d in resources.items() if k == RT_ICON})
-    check_version(pe)
+    version = check_version(pe)
+    if (RT_MANIFEST, 1) in resources:
+        check_manifest(resources[(RT_MANIFEST, 1)], version)
 
     print('%s: %d failure(s)' % (sys.argv[1], len(failures)))
     return 1 if failures else 0
