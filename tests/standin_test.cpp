@@ -63,4 +63,63 @@ TEST_F(StandinOnly, FaultsHitTheChosenCallAndPoisonItsOutput)
     EXPECT_STREQ("RegDeleteKeyA", StandinCallName(1));
 }
 
+TEST_F(StandinOnly, TheRegistryKeepsExactlyWhatItIsGiven)
+{
+    // No terminator is added on the way in, though the reader adds one.
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "k", 0, NULL,
+                                             REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                                             NULL, &key, NULL));
+    StandinClearCallLog();
+    EXPECT_EQ(ERROR_SUCCESS, RegSetValueExA(key, NULL, 0, REG_SZ, (const BYTE *)"ab", 2));
+    EXPECT_EQ(ERROR_SUCCESS, RegSetValueExA(key, "z", 0, REG_SZ, (const BYTE *)"ab", 3));
+    RegCloseKey(key);
+    DWORD type = 0;
+    std::string data;
+    ASSERT_TRUE(StandinStoredValue("k", NULL, &type, &data));
+    EXPECT_EQ((DWORD)REG_SZ, type);
+    EXPECT_EQ(std::string("ab"), data);
+    ASSERT_TRUE(StandinStoredValue("K", "Z", &type, &data));
+    EXPECT_EQ(std::string("ab", 3), data);
+    EXPECT_FALSE(StandinStoredValue("k", "y", &type, &data));
+
+    // And what each call was asked is on record.
+    ASSERT_EQ(3, StandinAskedCount());
+    EXPECT_EQ("RegSetValueExA", StandinAskedAt(0)->name);
+    EXPECT_EQ("k", StandinAskedAt(0)->subject);
+    EXPECT_EQ("", StandinAskedAt(0)->valueName);
+    EXPECT_EQ(2u, StandinAskedAt(0)->size);
+    EXPECT_EQ("z", StandinAskedAt(1)->valueName);
+    EXPECT_EQ(std::string("ab", 3), StandinAskedAt(1)->data);
+    EXPECT_EQ("RegCloseKey", StandinAskedAt(2)->name);
+}
+
+TEST_F(StandinOnly, EveryCallRecordsTheErrorModeItRanUnder)
+{
+    EXPECT_EQ(0u, SetErrorMode(SEM_FAILCRITICALERRORS));
+    GetFileAttributesA("C:\\x");
+    EXPECT_EQ((UINT)SEM_FAILCRITICALERRORS, SetErrorMode(0));
+    DeleteFileA("C:\\x");
+    ASSERT_EQ(4, StandinAskedCount());
+    EXPECT_EQ("SetErrorMode", StandinAskedAt(0)->name);
+    EXPECT_EQ((UINT)SEM_FAILCRITICALERRORS, StandinAskedAt(1)->errorMode);
+    EXPECT_EQ(0u, StandinAskedAt(3)->errorMode);
+    EXPECT_EQ(2, StandinCallCount()) << "SetErrorMode can't fail: not in the call log";
+}
+
+TEST_F(StandinOnly, NamesWindowsRefusesCannotBeLookedAt)
+{
+    const char *const paths[] = { "C:\\a|b", "C:\\a<b", "C:\\a?", "C:\\a*", "C:\\a:b", "C:\\\"a\"" };
+    for (const char *path : paths) {
+        SetLastError(0);
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path)) << path;
+        EXPECT_EQ((DWORD)ERROR_INVALID_NAME, GetLastError()) << path;
+        EXPECT_FALSE(DeleteFileA(path)) << path;
+        EXPECT_EQ((DWORD)ERROR_INVALID_NAME, GetLastError()) << path;
+        EXPECT_FALSE(CreateDirectoryA(path, NULL)) << path;
+        EXPECT_FALSE(PathFileExistsA(path)) << path;
+    }
+    EXPECT_TRUE(CreateDirectoryA("C:\\ok", NULL));
+}
+
 }  // namespace

@@ -98,9 +98,13 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     (void)lParam;
     DWORD error;
     // A message that does not arrive is answered with 0.
-    if (StandinUnloggedFault("SendMessageA", ERROR_INVALID_WINDOW_HANDLE, &error))
-        return 0;
+    BOOL fail = StandinUnloggedFault("SendMessageA", ERROR_INVALID_WINDOW_HANDLE, &error);
     HWND__ *w = FindWindowRecord(window);
+    StandinLastAsked().type = message;
+    StandinLastAsked().flags = w != NULL ? (DWORD)w->id : 0;
+    StandinLastAsked().count = (LONG)wParam;
+    if (fail)
+        return 0;
     if (w == NULL)
         return 0;
     switch (message) {
@@ -126,7 +130,10 @@ UINT IsDlgButtonChecked(HWND dialog, int id)
 BOOL CheckDlgButton(HWND dialog, int id, UINT check)
 {
     DWORD error;
-    if (StandinUnloggedFault("CheckDlgButton", ERROR_INVALID_WINDOW_HANDLE, &error)) {
+    BOOL fail = StandinUnloggedFault("CheckDlgButton", ERROR_INVALID_WINDOW_HANDLE, &error);
+    StandinLastAsked().flags = (DWORD)id;
+    StandinLastAsked().count = (LONG)check;
+    if (fail) {
         SetLastError(error);
         return FALSE;
     }
@@ -140,9 +147,12 @@ BOOL CheckDlgButton(HWND dialog, int id, UINT check)
 BOOL EnableWindow(HWND window, BOOL enable)
 {
     DWORD error;
-    if (StandinUnloggedFault("EnableWindow", ERROR_INVALID_WINDOW_HANDLE, &error))
-        return FALSE;
+    BOOL fail = StandinUnloggedFault("EnableWindow", ERROR_INVALID_WINDOW_HANDLE, &error);
     HWND__ *w = FindWindowRecord(window);
+    StandinLastAsked().flags = w != NULL ? (DWORD)w->id : 0;
+    StandinLastAsked().options = (DWORD)enable;
+    if (fail)
+        return FALSE;
     if (w == NULL)
         return FALSE;
     // Non-zero when the window was disabled before.
@@ -160,7 +170,10 @@ BOOL IsWindowEnabled(HWND window)
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
     DWORD error;
-    if (StandinFault("MessageBoxA", ERROR_NOT_ENOUGH_MEMORY, &error)) {
+    BOOL fail = StandinFault("MessageBoxA", ERROR_NOT_ENOUGH_MEMORY, &error);
+    StandinLastAsked().subject = text != NULL ? text : "";
+    StandinLastAsked().type = type;
+    if (fail) {
         SetLastError(error);
         return 0;
     }

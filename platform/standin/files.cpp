@@ -144,6 +144,23 @@ BOOL EndsInSeparator(const std::string &s)
     return last != std::string::npos && last == s.size() - 1 && s[last] == '\\';
 }
 
+// Windows refuses these characters in a name; a colon only after the drive.
+BOOL HasInvalidName(LPCSTR path)
+{
+    if (path == NULL)
+        return FALSE;
+    LPCSTR start = IsDrivePath(path) ? path + 2 : path;
+    for (LPCSTR p = start; *p != '\0'; p++) {
+        if (IsDBCSLeadByte((BYTE)*p) && p[1] != '\0') {
+            p++;
+            continue;
+        }
+        if (strchr("<>\"|?*:", *p) != NULL)
+            return TRUE;
+    }
+    return FALSE;
+}
+
 void RemoveTrailingBackslash(std::string *path)
 {
     while (path->size() > 3 && EndsInSeparator(*path))
@@ -216,10 +233,11 @@ void StandinSetShortName(LPCSTR longPath, LPCSTR shortName)
 
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size)
 {
-    (void)module;
     DWORD error;
-    if (StandinFault("GetModuleFileNameA", ERROR_MOD_NOT_FOUND, &error) ||
-        StandinModuleFileName.empty()) {
+    BOOL fail = StandinFault("GetModuleFileNameA", ERROR_MOD_NOT_FOUND, &error);
+    StandinLastAsked().size = size;
+    StandinLastAsked().extra = module != NULL;
+    if (fail || StandinModuleFileName.empty()) {
         StandinPoison(fileName, size);
         SetLastError(StandinModuleFileName.empty() ? ERROR_MOD_NOT_FOUND : error);
         return 0;
@@ -293,18 +311,23 @@ BOOL PathAppendA(LPSTR path, LPCSTR more)
 BOOL PathFileExistsA(LPCSTR path)
 {
     DWORD error;
-    if (StandinFault("PathFileExistsA", ERROR_ACCESS_DENIED, &error)) {
+    BOOL fail = StandinFault("PathFileExistsA", ERROR_ACCESS_DENIED, &error);
+    StandinLastAsked().subject = path != NULL ? path : "";
+    if (fail) {
         SetLastError(error);
         return FALSE;
     }
     std::string host;
-    return StandinMapPath(path, &host) && HostExists(host, NULL);
+    return !HasInvalidName(path) && StandinMapPath(path, &host) && HostExists(host, NULL);
 }
 
 DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD size)
 {
     DWORD error;
-    if (StandinFault("GetShortPathNameA", ERROR_ACCESS_DENIED, &error)) {
+    BOOL fail = StandinFault("GetShortPathNameA", ERROR_ACCESS_DENIED, &error);
+    StandinLastAsked().subject = longPath != NULL ? longPath : "";
+    StandinLastAsked().size = size;
+    if (fail) {
         StandinPoison(shortPath, size);
         SetLastError(error);
         return 0;
@@ -340,7 +363,9 @@ DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD size)
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer)
 {
     DWORD error;
-    if (StandinFault("GetCurrentDirectoryA", ERROR_ACCESS_DENIED, &error)) {
+    BOOL fail = StandinFault("GetCurrentDirectoryA", ERROR_ACCESS_DENIED, &error);
+    StandinLastAsked().size = size;
+    if (fail) {
         StandinPoison(buffer, size);
         SetLastError(error);
         return 0;
@@ -371,10 +396,16 @@ BOOL SetCurrentDirectoryA(LPCSTR path)
 
 BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES security)
 {
-    (void)security;
     DWORD error;
-    if (StandinFault("CreateDirectoryA", ERROR_ACCESS_DENIED, &error)) {
+    BOOL fail = StandinFault("CreateDirectoryA", ERROR_ACCESS_DENIED, &error);
+    StandinLastAsked().subject = path != NULL ? path : "";
+    StandinLastAsked().extra = security != NULL;
+    if (fail) {
         SetLastError(error);
+        return FALSE;
+    }
+    if (HasInvalidName(path)) {
+        SetLastError(ERROR_INVALID_NAME);
         return FALSE;
     }
     std::string host;
@@ -392,8 +423,14 @@ BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES security)
 BOOL DeleteFileA(LPCSTR path)
 {
     DWORD error;
-    if (StandinFault("DeleteFileA", ERROR_ACCESS_DENIED, &error)) {
+    BOOL fail = StandinFault("DeleteFileA", ERROR_ACCESS_DENIED, &error);
+    StandinLastAsked().subject = path != NULL ? path : "";
+    if (fail) {
         SetLastError(error);
+        return FALSE;
+    }
+    if (HasInvalidName(path)) {
+        SetLastError(ERROR_INVALID_NAME);
         return FALSE;
     }
     std::string host;
@@ -409,11 +446,44 @@ BOOL DeleteFileA(LPCSTR path)
     return TRUE;
 }
 
+BOOL RemoveDirectoryA(LPCSTR path)
+{
+    DWORD error;
+    BOOL fail = StandinFault("RemoveDirectoryA", ERROR_ACCESS_DENIED, &error);
+    StandinLastAsked().subject = path != NULL ? path : "";
+    if (fail) {
+        SetLastError(error);
+        return FALSE;
+    }
+    std::string host;
+    BOOL isDirectory = FALSE;
+    if (!StandinMapPath(path, &host) || !HostExists(host, &isDirectory)) {
+        SetLastError(host.empty() ? ERROR_PATH_NOT_FOUND : MissingError(host));
+        return FALSE;
+    }
+    // Only an empty folder goes; a file is not a folder.
+    if (!isDirectory) {
+        SetLastError(ERROR_DIRECTORY);
+        return FALSE;
+    }
+    if (rmdir(host.c_str()) != 0) {
+        SetLastError(ERROR_DIR_NOT_EMPTY);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 DWORD GetFileAttributesA(LPCSTR path)
 {
     DWORD error;
-    if (StandinFault("GetFileAttributesA", ERROR_ACCESS_DENIED, &error)) {
+    BOOL fail = StandinFault("GetFileAttributesA", ERROR_ACCESS_DENIED, &error);
+    StandinLastAsked().subject = path != NULL ? path : "";
+    if (fail) {
         SetLastError(error);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    if (HasInvalidName(path)) {
+        SetLastError(ERROR_INVALID_NAME);
         return INVALID_FILE_ATTRIBUTES;
     }
     std::string host;
@@ -450,9 +520,11 @@ BOOL SetFileAttributesA(LPCSTR path, DWORD attributes)
 BOOL SHGetSpecialFolderPathA(HWND owner, LPSTR path, int csidl, BOOL create)
 {
     (void)owner;
-    (void)create;
     DWORD error;
-    if (StandinFault("SHGetSpecialFolderPathA", E_FAIL, &error) ||
+    BOOL fail = StandinFault("SHGetSpecialFolderPathA", E_FAIL, &error);
+    StandinLastAsked().flags = (DWORD)csidl;
+    StandinLastAsked().options = (DWORD)create;
+    if (fail ||
         csidl != CSIDL_APPDATA || !StandinHaveAppData ||
         StandinAppDataFolder.size() >= MAX_PATH) {
         StandinPoison(path, MAX_PATH);
@@ -504,7 +576,10 @@ FILE *StandinFopen(const char *path, const char *mode)
     if (path == NULL || !IsDrivePath(path))
         return fopen(path, mode);
     DWORD error;
-    if (StandinFault("fopen", EACCES, &error)) {
+    BOOL fail = StandinFault("fopen", EACCES, &error);
+    StandinLastAsked().subject = path;
+    StandinLastAsked().valueName = mode;
+    if (fail) {
         errno = (int)error;
         return NULL;
     }

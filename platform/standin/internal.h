@@ -15,6 +15,11 @@ BOOL StandinFault(LPCSTR name, DWORD defaultError, DWORD *error);
 // logged (so a fault by position never picks them) but can be failed by name.
 BOOL StandinUnloggedFault(LPCSTR name, DWORD defaultError, DWORD *error);
 void StandinPoison(void *buffer, size_t size);
+// The record of the call just logged or checked by StandinFault or
+// StandinUnloggedFault, for the call to fill in what it was asked.
+StandinCall &StandinLastAsked(void);
+// Records a call that neither fails nor is logged (SetErrorMode).
+StandinCall &StandinAsk(LPCSTR name);
 
 // The temporary folder behind the drive letters, and the machine's facts.
 const std::string &StandinRoot(void);

@@ -91,6 +91,24 @@ LONG ResolveKey(HKEY hKey, LPCSTR subKey, REGSAM *access,
     return ERROR_SUCCESS;
 }
 
+std::string JoinKeyPath(const std::vector<std::string> &path)
+{
+    std::string joined;
+    for (const std::string &part : path)
+        joined += (joined.empty() ? "" : "\\") + part;
+    return joined;
+}
+
+// The key path a call names, for the record of what it was asked.
+std::string AskedKeyPath(HKEY hKey, LPCSTR subKey)
+{
+    REGSAM access;
+    std::vector<std::string> path;
+    if (ResolveKey(hKey, subKey, &access, &path) != ERROR_SUCCESS)
+        return subKey != NULL ? subKey : "";
+    return JoinKeyPath(path);
+}
+
 HKEY NewHandle(const std::vector<std::string> &path, REGSAM access)
 {
     handles.push_back(std::unique_ptr<HKEY__>(new HKEY__{ path, access, TRUE }));
@@ -133,9 +151,13 @@ void StandinResetRegistry(void)
 LONG RegOpenKeyExA(HKEY hKey, LPCSTR subKey, DWORD options, REGSAM access,
                    PHKEY result)
 {
-    (void)options;
     DWORD error;
-    if (StandinFault("RegOpenKeyExA", ERROR_ACCESS_DENIED, &error)) {
+    BOOL fail = StandinFault("RegOpenKeyExA", ERROR_ACCESS_DENIED, &error);
+    StandinCall &asked = StandinLastAsked();
+    asked.subject = AskedKeyPath(hKey, subKey);
+    asked.access = access;
+    asked.options = options;
+    if (fail) {
         StandinPoison(result, sizeof(*result));
         return (LONG)error;
     }
@@ -155,12 +177,15 @@ LONG RegCreateKeyExA(HKEY hKey, LPCSTR subKey, DWORD reserved, LPSTR keyClass,
                      const SECURITY_ATTRIBUTES *security, PHKEY result,
                      LPDWORD disposition)
 {
-    (void)reserved;
-    (void)keyClass;
-    (void)options;
-    (void)security;
     DWORD error;
-    if (StandinFault("RegCreateKeyExA", ERROR_ACCESS_DENIED, &error)) {
+    BOOL fail = StandinFault("RegCreateKeyExA", ERROR_ACCESS_DENIED, &error);
+    StandinCall &asked = StandinLastAsked();
+    asked.subject = AskedKeyPath(hKey, subKey);
+    asked.access = access;
+    asked.options = options;
+    asked.count = (LONG)reserved;
+    asked.extra = keyClass != NULL || security != NULL;
+    if (fail) {
         StandinPoison(result, sizeof(*result));
         StandinPoison(disposition, disposition != NULL ? sizeof(*disposition) : 0);
         return (LONG)error;
@@ -192,7 +217,9 @@ LONG RegCreateKeyExA(HKEY hKey, LPCSTR subKey, DWORD reserved, LPSTR keyClass,
 LONG RegDeleteKeyA(HKEY hKey, LPCSTR subKey)
 {
     DWORD error;
-    if (StandinFault("RegDeleteKeyA", ERROR_ACCESS_DENIED, &error))
+    BOOL fail = StandinFault("RegDeleteKeyA", ERROR_ACCESS_DENIED, &error);
+    StandinLastAsked().subject = AskedKeyPath(hKey, subKey);
+    if (fail)
         return (LONG)error;
     if (subKey == NULL)
         return ERROR_INVALID_PARAMETER;
@@ -220,9 +247,17 @@ LONG RegDeleteKeyA(HKEY hKey, LPCSTR subKey)
 LONG RegSetValueExA(HKEY hKey, LPCSTR valueName, DWORD reserved, DWORD type,
                     const BYTE *data, DWORD size)
 {
-    (void)reserved;
     DWORD error;
-    if (StandinFault("RegSetValueExA", ERROR_ACCESS_DENIED, &error))
+    BOOL fail = StandinFault("RegSetValueExA", ERROR_ACCESS_DENIED, &error);
+    StandinCall &asked = StandinLastAsked();
+    asked.subject = AskedKeyPath(hKey, NULL);
+    asked.valueName = valueName != NULL ? valueName : "";
+    asked.type = type;
+    asked.size = size;
+    asked.count = (LONG)reserved;
+    if (data != NULL)
+        asked.data.assign((const char *)data, size);
+    if (fail)
         return (LONG)error;
     RegKey *key;
     LONG found = KeyForValues(hKey, KEY_SET_VALUE, &key);
@@ -246,10 +281,15 @@ LONG RegSetValueExA(HKEY hKey, LPCSTR valueName, DWORD reserved, DWORD type,
 LONG RegQueryValueExA(HKEY hKey, LPCSTR valueName, LPDWORD reserved,
                       LPDWORD type, LPBYTE data, LPDWORD size)
 {
-    (void)reserved;
     DWORD error;
     DWORD room = size != NULL ? *size : 0;
-    if (StandinFault("RegQueryValueExA", ERROR_ACCESS_DENIED, &error)) {
+    BOOL fail = StandinFault("RegQueryValueExA", ERROR_ACCESS_DENIED, &error);
+    StandinCall &asked = StandinLastAsked();
+    asked.subject = AskedKeyPath(hKey, NULL);
+    asked.valueName = valueName != NULL ? valueName : "";
+    asked.size = room;
+    asked.extra = reserved != NULL;
+    if (fail) {
         StandinPoison(data, room);
         StandinPoison(type, type != NULL ? sizeof(*type) : 0);
         return (LONG)error;
@@ -384,12 +424,22 @@ int StandinOpenKeyCount(void)
     return count;
 }
 
+BOOL StandinStoredValue(LPCSTR keyPath, LPCSTR valueName, DWORD *type,
+                        std::string *data)
+{
+    RegKey *key = FindKey(StandinSplitPath(keyPath, FALSE));
+    RegValue *value = key != NULL ? FindValue(key, valueName) : NULL;
+    if (value == NULL)
+        return FALSE;
+    *type = value->type;
+    data->assign(value->data.begin(), value->data.end());
+    return TRUE;
+}
+
 void StandinSnapshotRegistry(StandinMachineState *state)
 {
     for (const RegKey &key : keys) {
-        std::string path;
-        for (const std::string &part : key.path)
-            path += (path.empty() ? "" : "\\") + part;
+        std::string path = JoinKeyPath(key.path);
         (*state)["key " + path] = "";
         for (const RegValue &value : key.values) {
             (*state)["value " + path + "\\" + value.name] =

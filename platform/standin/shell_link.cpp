@@ -190,10 +190,12 @@ struct ShellLink : public IShellLinkA, public IPersistFile {
         fclose(file);
         return valid ? S_OK : E_FAIL;
     }
-    HRESULT STDMETHODCALLTYPE Save(LPCOLESTR fileName, BOOL) override
+    HRESULT STDMETHODCALLTYPE Save(LPCOLESTR fileName, BOOL remember) override
     {
         DWORD error;
-        if (StandinFault("IPersistFile::Save", (DWORD)E_FAIL, &error))
+        BOOL fail = StandinFault("IPersistFile::Save", (DWORD)E_FAIL, &error);
+        StandinLastAsked().options = (DWORD)remember;
+        if (fail)
             return (HRESULT)error;
         std::string host;
         if (fileName == NULL || !MapWidePath(fileName, &host))
@@ -269,13 +271,17 @@ void CoUninitialize(void)
 HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context,
                          REFIID iid, LPVOID *object)
 {
-    (void)context;
     DWORD error;
     if (object == NULL)
         return E_POINTER;
     *object = NULL;
-    if (StandinFault("CoCreateInstance", (DWORD)REGDB_E_CLASSNOTREG, &error))
+    BOOL fail = StandinFault("CoCreateInstance", (DWORD)REGDB_E_CLASSNOTREG, &error);
+    StandinLastAsked().flags = context;
+    StandinLastAsked().extra = outer != NULL;
+    if (fail)
         return (HRESULT)error;
+    if ((context & CLSCTX_INPROC_SERVER) == 0)
+        return REGDB_E_CLASSNOTREG;
     if (initDepth == 0 && !initElsewhere)
         return CO_E_NOTINITIALIZED;
     if (outer != NULL)

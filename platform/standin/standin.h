@@ -10,7 +10,7 @@
 //   with subkeys (ERROR_ACCESS_DENIED) and a missing key (ERROR_FILE_NOT_FOUND).
 //   RegQueryValueExA gives ERROR_MORE_DATA and the needed size when the buffer
 //   is short; a string stored without its terminator is read with one (the
-//   size counts it).
+//   size counts it), so what was stored is read with StandinStoredValue.
 //   Not modelled: other root keys, security, volatile keys.
 // - Paths and files: "X:\..." paths map onto a temporary folder per test;
 //   components resolve case-insensitively and through 8.3 aliases a test
@@ -21,7 +21,10 @@
 //   truncates, terminates and returns nSize with ERROR_INSUFFICIENT_BUFFER.
 //   FILE_ATTRIBUTE_READONLY is kept by the stand-in (the tests run as root,
 //   whom file modes do not stop). fopen, fprintf and fclose reach the same
-//   files; text mode writes "\n" as "\r\n". Not modelled: UNC paths, "..".
+//   files; text mode writes "\n" as "\r\n". A name holding one of < > " | ? *
+//   (or a colon past the drive) is refused with ERROR_INVALID_NAME by
+//   GetFileAttributesA, DeleteFileA and CreateDirectoryA, and does not exist
+//   for PathFileExistsA. Not modelled: UNC paths, "..".
 // - Shell: SHGetSpecialFolderPathA(CSIDL_APPDATA) gives the folder a test
 //   sets; the module file name is set by a test too.
 // - Text: the ANSI code page is 1252 or 932 (set by a test); lead bytes and
@@ -34,12 +37,16 @@
 // - Dialog: handles made by StandinCreateDialog hold check boxes 1000-1002
 //   and the buttons IDOK and IDCANCEL, with check and enabled states.
 //   MessageBoxA is recorded and returns IDOK.
+// - Errors: SetErrorMode keeps the process error mode (critical-error boxes
+//   are never shown); every call records the mode it ran under.
 // Every call the core makes is logged and can be made to fail on demand
 // (see standin_control.h), except those that cannot fail for valid
 // arguments: the lstr* helpers and IsDBCSLeadByte are neither logged nor
 // failed; the dialog's own controls (GetDlgItem, SendMessageA,
 // IsDlgButtonChecked, CheckDlgButton, EnableWindow) are not logged but can
-// be failed by name. A failing call fills its output buffers with 0xBD.
+// be failed by name; SetErrorMode is neither. A failing call fills its
+// output buffers with 0xBD. What each call was asked (access, options,
+// sizes, the error mode) is recorded for the tests, logged or not.
 #ifndef LQ_PLATFORM_STANDIN_STANDIN_H
 #define LQ_PLATFORM_STANDIN_STANDIN_H
 
@@ -124,8 +131,14 @@ typedef const CLSID &REFCLSID;
 #define ERROR_WRITE_FAULT          29L
 #define ERROR_INVALID_PARAMETER    87L
 #define ERROR_DISK_FULL            112L
+#define ERROR_BAD_NETPATH          53L
+#define ERROR_BAD_DEV_TYPE         66L
 #define ERROR_INSUFFICIENT_BUFFER  122L
+#define ERROR_INVALID_NAME         123L
+#define ERROR_NOT_READY            21L
+#define ERROR_DIR_NOT_EMPTY        145L
 #define ERROR_ALREADY_EXISTS       183L
+#define ERROR_DIRECTORY            267L
 #define ERROR_MORE_DATA            234L
 #define ERROR_NO_MORE_ITEMS        259L
 #define ERROR_MOD_NOT_FOUND        126L
@@ -162,6 +175,7 @@ typedef const CLSID &REFCLSID;
 #define INVALID_FILE_ATTRIBUTES  ((DWORD)-1)
 
 #define CSIDL_APPDATA 0x001a
+#define SEM_FAILCRITICALERRORS 0x0001
 #define CP_ACP 0
 
 #define S_OK    ((HRESULT)0)
@@ -197,6 +211,7 @@ typedef const CLSID &REFCLSID;
 // Errors
 DWORD GetLastError(void);
 void SetLastError(DWORD error);
+UINT SetErrorMode(UINT mode);
 
 // Registry
 LONG RegOpenKeyExA(HKEY hKey, LPCSTR subKey, DWORD options, REGSAM access,
@@ -227,6 +242,7 @@ DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
 BOOL SetCurrentDirectoryA(LPCSTR path);
 BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES security);
 BOOL DeleteFileA(LPCSTR path);
+BOOL RemoveDirectoryA(LPCSTR path);
 DWORD GetFileAttributesA(LPCSTR path);
 BOOL SetFileAttributesA(LPCSTR path, DWORD attributes);
 LPSTR lstrcpyA(LPSTR dest, LPCSTR src);

@@ -29,6 +29,47 @@ int StandinCallCount(void);
 LPCSTR StandinCallName(int index);
 void StandinClearCallLog(void);
 
+// What each call was asked, in the order made since the last reset or
+// StandinClearCallLog: every call of the stand-in, also those the call log
+// leaves out (the dialog's controls, SetErrorMode). A field a call does not
+// have stays 0 or empty.
+struct StandinCall {
+    std::string name;
+    std::string subject;    // key path below HKEY_CURRENT_USER, file path,
+                            // the string converted, a message's text
+    std::string valueName;  // RegSetValueExA, RegQueryValueExA: "" is the
+                            // default; fopen: the mode
+    std::string data;       // RegSetValueExA: the bytes given, size as given
+    DWORD access;    // RegOpenKeyExA, RegCreateKeyExA: the REGSAM asked for
+    DWORD options;   // RegCreateKeyExA options; RegOpenKeyExA options;
+                     // SHGetSpecialFolderPathA create; IPersistFile::Save
+                     // remember; EnableWindow enable; SetErrorMode mode
+    DWORD type;      // RegSetValueExA value type; MessageBoxA type;
+                     // SendMessageA message
+    DWORD size;      // RegSetValueExA data size; the buffer size of
+                     // RegQueryValueExA, GetModuleFileNameA,
+                     // GetShortPathNameA, GetCurrentDirectoryA,
+                     // MultiByteToWideChar (its wideSize)
+    DWORD flags;     // SHGetSpecialFolderPathA CSIDL; CoCreateInstance
+                     // CLSCTX; MultiByteToWideChar code page; the control
+                     // id of EnableWindow, SendMessageA and CheckDlgButton
+    LONG count;      // MultiByteToWideChar mbSize; SendMessageA wParam;
+                     // CheckDlgButton state; RegCreateKeyExA and
+                     // RegSetValueExA reserved
+    BOOL extra;      // an optional argument given that the tool leaves out:
+                     // a key class or security attributes, a module handle,
+                     // MultiByteToWideChar flags, an outer object
+    UINT errorMode;  // the process error mode the call ran under
+};
+int StandinAskedCount(void);
+const StandinCall *StandinAskedAt(int index);
+// The process error mode now (SetErrorMode's state; 0 after a reset).
+UINT StandinErrorMode(void);
+// The value's bytes exactly as stored, with its type; FALSE when there is
+// no such value. valueName NULL or "" is the default value.
+BOOL StandinStoredValue(LPCSTR keyPath, LPCSTR valueName, DWORD *type,
+                        std::string *data);
+
 // Makes a call fail the way Windows fails it. occurrence counts the calls
 // of that name made from now on, from 1; 0 fails every one. error, when not 0, replaces the
 // call's usual failure code (a Win32 error, an HRESULT, or errno for the

@@ -18,6 +18,8 @@ struct Fault {
 
 std::string root;
 std::vector<std::string> callLog;
+std::vector<StandinCall> asked;
+UINT errorMode = 0;
 std::vector<Fault> faults;
 int failAtIndex = -1;
 int faultsHit = 0;
@@ -80,6 +82,7 @@ void StandinReset(void)
     StandinCurrentDirectory = "C:\\";
     StandinCodePage = 1252;
     lastError = 0;
+    errorMode = 0;
     StandinClearCallLog();
     StandinClearFaults();
     faultsHit = 0;
@@ -120,6 +123,48 @@ LPCSTR StandinCallName(int index)
 void StandinClearCallLog(void)
 {
     callLog.clear();
+    asked.clear();
+}
+
+int StandinAskedCount(void)
+{
+    return (int)asked.size();
+}
+
+const StandinCall *StandinAskedAt(int index)
+{
+    if (index < 0 || index >= (int)asked.size())
+        return NULL;
+    return &asked[index];
+}
+
+StandinCall &StandinAsk(LPCSTR name)
+{
+    StandinCall call = StandinCall();
+    call.name = name;
+    call.errorMode = errorMode;
+    asked.push_back(call);
+    return asked.back();
+}
+
+StandinCall &StandinLastAsked(void)
+{
+    if (asked.empty())
+        StandinAsk("");
+    return asked.back();
+}
+
+UINT StandinErrorMode(void)
+{
+    return errorMode;
+}
+
+UINT SetErrorMode(UINT mode)
+{
+    StandinAsk("SetErrorMode").options = mode;
+    UINT previous = errorMode;
+    errorMode = mode;
+    return previous;
 }
 
 void StandinFailCall(LPCSTR name, int occurrence, DWORD error)
@@ -148,6 +193,7 @@ namespace {
 BOOL CheckFault(LPCSTR name, BOOL logged, DWORD defaultError, DWORD *error)
 {
     BOOL fail = FALSE;
+    StandinAsk(name);
     if (logged) {
         fail = (int)callLog.size() == failAtIndex;
         callLog.push_back(name);

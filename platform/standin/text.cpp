@@ -72,9 +72,15 @@ BOOL IsDBCSLeadByte(BYTE c)
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR mb, int mbSize,
                         LPWSTR wide, int wideSize)
 {
-    (void)flags;
     DWORD error;
-    if (StandinFault("MultiByteToWideChar", ERROR_NO_UNICODE_TRANSLATION, &error)) {
+    BOOL fail = StandinFault("MultiByteToWideChar", ERROR_NO_UNICODE_TRANSLATION, &error);
+    StandinCall &asked = StandinLastAsked();
+    asked.subject = mb != NULL ? mb : "";
+    asked.flags = codePage;
+    asked.count = mbSize;
+    asked.size = (DWORD)wideSize;
+    asked.extra = flags != 0;
+    if (fail) {
         StandinPoison(wide, wideSize > 0 ? (size_t)wideSize * sizeof(WCHAR) : 0);
         SetLastError(error);
         return 0;
