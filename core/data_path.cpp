@@ -12,8 +12,14 @@ int WriteDataPathScript(HWND hDlg, LPCSTR longToolFolder)
         return 0;
     // An existing folder is fine; only this last level is made. A folder
     // that can't be made does not stop path.js, but the pass is not whole.
-    BOOL folderReady = CreateDirectoryA(dataPath, NULL) ||
-                       GetLastError() == ERROR_ALREADY_EXISTS;
+    // ERROR_ALREADY_EXISTS also stands for a file of that name, which is no
+    // folder to keep data in and is left as it is.
+    BOOL folderReady = CreateDirectoryA(dataPath, NULL);
+    if (!folderReady && GetLastError() == ERROR_ALREADY_EXISTS) {
+        DWORD attributes = QuietFileAttributes(dataPath);
+        folderReady = attributes != INVALID_FILE_ATTRIBUTES &&
+                      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    }
 
     char scriptPath[MAX_PATH];
     char escaped[ESCAPED_PATH_SIZE];

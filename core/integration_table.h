@@ -49,16 +49,19 @@ enum { ESCAPED_PATH_SIZE = 2 * MAX_PATH };
 // --- Context-menu entries -------------------------------------------------
 
 // Ticks the box of every row whose key exists; leaves the others alone.
-// Returns 1, or 0 when a key could not be looked at (its box stays as it
-// was, though the key may exist).
+// Returns the rows whose key could not be looked at, bit i for row i, or 0
+// when every key was seen (the box of an unseen row stays as it was,
+// though its key may exist).
 int ScanMenuEntries(HWND hDlg);
 
 // Writes each ticked row's key (page path in shortToolFolder, context mask)
-// and deletes each clear row's key. Returns 0 when the page of a ticked row
+// and deletes each clear row's key; the rows in leaveRows (bit i for row i)
+// are neither written nor deleted. Returns 0 when the page of a ticked row
 // is missing (its box is then cleared), else 1. Sets *writeFailed to TRUE
 // when a key or value could not be written or a key not deleted; leaves it
 // alone otherwise. writeFailed may be NULL.
-int ApplyMenuEntries(HWND hDlg, LPCSTR shortToolFolder, BOOL *writeFailed);
+int ApplyMenuEntries(HWND hDlg, LPCSTR shortToolFolder, int leaveRows,
+                     BOOL *writeFailed);
 
 // --- Send To shortcut -----------------------------------------------------
 
@@ -97,8 +100,9 @@ int WriteDataPathScript(HWND hDlg, LPCSTR longToolFolder);
 
 // The load pass, run while the dialog initialises: ticks what exists,
 // re-applies it silently, and on a missing page disables OK and says so.
-// When it could not tell what exists, it re-applies nothing: a silent pass
-// would remove what it failed to see.
+// An integration it could not tell the existence of is left alone (the
+// silent pass would remove what it failed to see); the others are still
+// re-applied.
 void LoadSettings(HWND hDlg);
 
 // The apply pass. report 0: silent (inside the load pass); report 1: also

@@ -14,7 +14,7 @@ static void SetBoxCheck(HWND hDlg, int boxId, UINT check)
 
 int ScanMenuEntries(HWND hDlg)
 {
-    int seen = 1;
+    int unseen = 0;
     for (int row = 0; row < MENU_ENTRY_COUNT; row++) {
         HKEY key;
         // Only the key's existence counts; its values are not read.
@@ -24,10 +24,10 @@ int ScanMenuEntries(HWND hDlg)
             SetBoxCheck(hDlg, MenuEntryBoxId(row), BST_CHECKED);
             RegCloseKey(key);
         } else if (opened != ERROR_FILE_NOT_FOUND) {
-            seen = 0;
+            unseen |= 1 << row;
         }
     }
-    return seen;
+    return unseen;
 }
 
 // Writes the page path and the context mask into an open entry key.
@@ -42,7 +42,8 @@ static BOOL WriteMenuEntryValues(HKEY key, LPCSTR pagePath, DWORD contextMask)
     return pageResult == ERROR_SUCCESS && contextsResult == ERROR_SUCCESS;
 }
 
-int ApplyMenuEntries(HWND hDlg, LPCSTR shortToolFolder, BOOL *writeFailed)
+int ApplyMenuEntries(HWND hDlg, LPCSTR shortToolFolder, int leaveRows,
+                     BOOL *writeFailed)
 {
     int result = 1;
     BOOL failed = FALSE;
@@ -50,6 +51,8 @@ int ApplyMenuEntries(HWND hDlg, LPCSTR shortToolFolder, BOOL *writeFailed)
     for (int row = 0; row < MENU_ENTRY_COUNT; row++) {
         const MenuEntry *entry = &MenuEntryTable[row];
         int boxId = MenuEntryBoxId(row);
+        if (leaveRows & (1 << row))
+            continue;
 
         if (GetBoxCheck(hDlg, boxId) != BST_CHECKED) {
             LONG deleted = RegDeleteKeyA(HKEY_CURRENT_USER, entry->keyPath);

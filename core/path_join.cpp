@@ -37,6 +37,26 @@ BOOL JoinPath(LPSTR path, LPCSTR more)
     return PathAppendA(path, more);
 }
 
+DWORD QuietFileAttributes(LPCSTR path)
+{
+    UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS);
+    DWORD attributes = GetFileAttributesA(path);
+    DWORD error = GetLastError();
+    SetErrorMode(previous);
+    SetLastError(error);
+    return attributes;
+}
+
+BOOL QuietDeleteFile(LPCSTR path)
+{
+    UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS);
+    BOOL deleted = DeleteFileA(path);
+    DWORD error = GetLastError();
+    SetErrorMode(previous);
+    SetLastError(error);
+    return deleted;
+}
+
 BOOL AppendToPath(LPSTR path, LPCSTR text)
 {
     if (lstrlenA(path) + lstrlenA(text) >= MAX_PATH)

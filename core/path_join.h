@@ -26,4 +26,11 @@ BOOL JoinPath(LPSTR path, LPCSTR more);
 // path unchanged, when the result would not fit.
 BOOL AppendToPath(LPSTR path, LPCSTR text);
 
+// GetFileAttributesA and DeleteFileA with Windows' critical-error box kept
+// away (a folder on an empty removable drive would otherwise bring up a
+// "no disk" box over the dialog); the error mode is put back after, and
+// GetLastError tells what the call itself said.
+DWORD QuietFileAttributes(LPCSTR path);
+BOOL QuietDeleteFile(LPCSTR path);
+
 #endif

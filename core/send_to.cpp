@@ -82,7 +82,7 @@ int SyncSendToCheck(HWND hDlg, int boxId, LPCSTR folderValueName)
 
     // PathFileExistsA can't tell a missing shortcut from one it could not
     // look at; only the first may clear the box.
-    if (GetFileAttributesA(linkPath) != INVALID_FILE_ATTRIBUTES) {
+    if (QuietFileAttributes(linkPath) != INVALID_FILE_ATTRIBUTES) {
         CheckDlgButton(hDlg, boxId, BST_CHECKED);
         return 1;
     }
@@ -111,7 +111,7 @@ int ApplySendToShortcut(HWND hDlg, int boxId, LPCSTR folderValueName,
     } else if (!wanted) {
         // Deleting is the test of existence: a shortcut that isn't there
         // is as good as deleted.
-        if (!DeleteFileA(linkPath)) {
+        if (!QuietDeleteFile(linkPath)) {
             DWORD error = GetLastError();
             failed = error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
         }

@@ -18,24 +18,34 @@ static BOOL GetToolFolders(LPSTR longFolder, LPSTR shortFolder)
     return length != 0 && length < MAX_PATH;
 }
 
+// What the load pass could not look at: bit i for entry row i, and this
+// one for the shortcut. The silent pass leaves those alone.
+enum { UNSEEN_SHORTCUT = 1 << MENU_ENTRY_COUNT };
+
 static void ShowOutcome(HWND hDlg, LPCSTR text, UINT icon)
 {
     MessageBoxA(hDlg, text, MessageCaption, MB_OK | icon);
 }
 
+static int ApplyPass(HWND hDlg, int report, int unseen);
+
 void LoadSettings(HWND hDlg)
 {
-    int entriesSeen = ScanMenuEntries(hDlg);
-    int shortcutSeen = SyncSendToCheck(hDlg, IDC_SENDTO, SendToValueName);
-    if (!entriesSeen || shortcutSeen < 0)
-        return;
-    if (ApplySettings(hDlg, 0) == 0) {
+    int unseen = ScanMenuEntries(hDlg);
+    if (SyncSendToCheck(hDlg, IDC_SENDTO, SendToValueName) < 0)
+        unseen |= UNSEEN_SHORTCUT;
+    if (ApplyPass(hDlg, 0, unseen) == 0) {
         EnableWindow(GetDlgItem(hDlg, IDOK), FALSE);
         ShowOutcome(hDlg, NotFoundMessage, MB_ICONERROR);
     }
 }
 
 int ApplySettings(HWND hDlg, int report)
+{
+    return ApplyPass(hDlg, report, 0);
+}
+
+static int ApplyPass(HWND hDlg, int report, int unseen)
 {
     char longFolder[MAX_PATH];
     char shortFolder[MAX_PATH];
@@ -46,8 +56,9 @@ int ApplySettings(HWND hDlg, int report)
     // into that folder is written or removed.
     int result = 0;
     if (haveFolder)
-        result = ApplyMenuEntries(hDlg, shortFolder, &writeFailed);
-    ApplySendToShortcut(hDlg, IDC_SENDTO, SendToValueName, &writeFailed);
+        result = ApplyMenuEntries(hDlg, shortFolder, unseen, &writeFailed);
+    if (!(unseen & UNSEEN_SHORTCUT))
+        ApplySendToShortcut(hDlg, IDC_SENDTO, SendToValueName, &writeFailed);
 
     if (!report)
         return result;

@@ -77,4 +77,21 @@ TEST_F(DataPathScript, WritesTheDataPathAsOneLineOfScript)
     EXPECT_EQ(Printable(line), Printable(ReadFileBytes(ScriptPath().c_str())));
 }
 
+TEST_F(DataPathScript, AFileWhereTheDataFolderBelongsIsNoFolder)
+{
+    // CreateDirectoryA says ERROR_ALREADY_EXISTS for a file too. The file is
+    // left as it is; the script is written, but not all went well.
+    std::string dataFolder = JoinForTest(AppDataFolder, "lorviq");
+    RemoveDirectoryA(dataFolder.c_str());  // an earlier test's, on Windows
+    WriteFileBytes(dataFolder.c_str(), "someone's file");
+
+    EXPECT_EQ(0, WriteDataPathScript(dialog, ToolFolder));
+    DWORD attributes = GetFileAttributesA(dataFolder.c_str());
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, attributes);
+    EXPECT_EQ(0u, attributes & FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ("someone's file", ReadFileBytes(dataFolder.c_str()));
+    EXPECT_TRUE(PathFileExistsA(ScriptPath().c_str()));
+    DeleteFileA(dataFolder.c_str());
+}
+
 }  // namespace

@@ -47,6 +47,10 @@ struct RegRead {
     std::string data;
 };
 RegRead ReadRegValue(LPCSTR keyPath, LPCSTR valueName);
+// The value as the registry keeps it: on the stand-in exactly the bytes and
+// length the writer gave (its reader would add a missing terminator); on
+// Windows what RegQueryValueExA gives back.
+RegRead StoredRegValue(LPCSTR keyPath, LPCSTR valueName);
 void WriteRegValue(LPCSTR keyPath, LPCSTR valueName, DWORD type,
                    const std::string &data);
 BOOL RegKeyExists(LPCSTR keyPath);

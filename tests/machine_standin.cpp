@@ -41,6 +41,13 @@ void MachineGiveShortName(LPCSTR longPath, LPCSTR shortName)
     StandinSetShortName(longPath, shortName);
 }
 
+RegRead StoredRegValue(LPCSTR keyPath, LPCSTR valueName)
+{
+    RegRead read = { FALSE, REG_NONE, std::string() };
+    read.exists = StandinStoredValue(keyPath, valueName, &read.type, &read.data);
+    return read;
+}
+
 void MachineSetAppData(LPCSTR path, LPSTR actual)
 {
     StandinSetAppDataFolder(path);

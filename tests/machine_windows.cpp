@@ -115,6 +115,11 @@ void MachineGiveShortName(LPCSTR, LPCSTR)
 {
 }
 
+RegRead StoredRegValue(LPCSTR keyPath, LPCSTR valueName)
+{
+    return ReadRegValue(keyPath, valueName);
+}
+
 void MachineSetAppData(LPCSTR, LPSTR actual)
 {
     SHGetSpecialFolderPathA(NULL, actual, CSIDL_APPDATA, FALSE);

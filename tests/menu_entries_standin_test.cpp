@@ -14,7 +14,7 @@ TEST_F(MenuEntriesStandinOnly, AKeyThatCannotBeCreatedSkipsOnlyItsRow)
     StandinFailCall("RegCreateKeyExA", 1, 0);
     BOOL failed = FALSE;
     // Not a missing page: the choice stays, and the failure is told.
-    EXPECT_EQ(1, ApplyMenuEntries(dialog, ShortToolFolder, &failed));
+    EXPECT_EQ(1, ApplyMenuEntries(dialog, ShortToolFolder, 0, &failed));
     EXPECT_TRUE(failed);
     EXPECT_EQ((UINT)BST_CHECKED, Box(IDC_VIEW_IMAGE));
     EXPECT_FALSE(RegKeyExists(MenuEntryTable[0].keyPath));
@@ -36,7 +36,7 @@ TEST_F(MenuEntriesStandinOnly, AValueThatCannotBeSetIsReported)
             Tick(IDC_VIEW_IMAGE);
             StandinFailCall("RegSetValueExA", occurrence, 0);
             BOOL failed = FALSE;
-            EXPECT_EQ(1, ApplyMenuEntries(dialog, ShortToolFolder, &failed));
+            EXPECT_EQ(1, ApplyMenuEntries(dialog, ShortToolFolder, 0, &failed));
             SCOPED_TRACE("RegSetValueExA call " + std::to_string(occurrence) +
                          (existing ? ", existing key" : ", new key"));
             EXPECT_TRUE(failed);

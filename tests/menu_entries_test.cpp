@@ -74,22 +74,25 @@ TEST_F(MenuEntries, EachRowFollowsItsBox)
                 RemovePage(entry.pageName);
 
             BOOL failed = FALSE;
-            int result = ApplyMenuEntries(dialog, ShortToolFolder, &failed);
+            int result = ApplyMenuEntries(dialog, ShortToolFolder, 0, &failed);
 
             SCOPED_TRACE(std::string(c.name) + ", row " + std::to_string(row));
             EXPECT_EQ(c.result, result);
             EXPECT_EQ(c.writeFailed, failed);
             EXPECT_EQ(c.boxAfter, Box(box));
             EXPECT_EQ(c.keyAfter, RegKeyExists(entry.keyPath));
-            RegRead page = ReadRegValue(entry.keyPath, NULL);
-            RegRead contexts = ReadRegValue(entry.keyPath, "contexts");
+            // As stored: the default value's length counts its zero,
+            // "contexts" is one byte.
+            RegRead page = StoredRegValue(entry.keyPath, NULL);
+            RegRead contexts = StoredRegValue(entry.keyPath, "contexts");
             if (c.valuesWritten) {
                 std::string expected = std::string(ShortToolFolder) + "\\" + entry.pageName;
                 EXPECT_EQ((DWORD)REG_SZ, page.type);
                 EXPECT_EQ(Printable(expected + '\0'), Printable(page.data))
                     << "short folder, page name as in the table, terminator stored";
                 EXPECT_EQ((DWORD)REG_BINARY, contexts.type);
-                EXPECT_EQ(std::string(1, (char)entry.contextMask), contexts.data);
+                EXPECT_EQ(Printable(std::string(1, (char)entry.contextMask)),
+                          Printable(contexts.data));
             } else if (c.keyAfter && c.before != KEY_WITH_WRONG_TYPES) {
                 EXPECT_EQ(Printable(std::string(OldPage, sizeof(OldPage))), Printable(page.data));
                 EXPECT_EQ(std::string(1, '\x01'), contexts.data);
@@ -111,7 +114,7 @@ TEST_F(MenuEntries, BothPagesMissingClearBothBoxes)
     Tick(IDC_LIST_IMAGES);
     RemovePage("lorviq.htm");
     RemovePage("lorviq2.htm");
-    EXPECT_EQ(0, ApplyMenuEntries(dialog, ShortToolFolder, NULL));
+    EXPECT_EQ(0, ApplyMenuEntries(dialog, ShortToolFolder, 0, NULL));
     EXPECT_EQ((UINT)BST_UNCHECKED, Box(IDC_VIEW_IMAGE));
     EXPECT_EQ((UINT)BST_UNCHECKED, Box(IDC_LIST_IMAGES));
 }
@@ -130,8 +133,8 @@ TEST_F(MenuEntries, APagePathPastMaxPathCountsAsMissing)
         MakeFolders(folder.c_str());
         WriteFileBytes(JoinForTest(folder, "lorviq.htm").c_str(), "");
         Tick(IDC_VIEW_IMAGE);
-        EXPECT_EQ(c.result, ApplyMenuEntries(dialog, folder.c_str(), NULL)) << c.folderLength;
-        RegRead page = ReadRegValue(MenuEntryTable[0].keyPath, NULL);
+        EXPECT_EQ(c.result, ApplyMenuEntries(dialog, folder.c_str(), 0, NULL)) << c.folderLength;
+        RegRead page = StoredRegValue(MenuEntryTable[0].keyPath, NULL);
         if (c.result)
             EXPECT_EQ(JoinForTest(folder, "lorviq.htm") + '\0', page.data);
         else

@@ -52,7 +52,7 @@ TEST_F(SendTo, ABadFolderValueLeavesEverythingAlone)
     const FolderValueCase cases[] = {
         { "terminated REG_SZ", TRUE, REG_SZ, folder + '\0', TRUE },
         { "REG_SZ stored without its terminator", TRUE, REG_SZ, folder, TRUE },
-        { "no shell-folders key", FALSE, REG_SZ, "", FALSE },
+        { "no shell-folders key", FALSE, REG_NONE, "", FALSE },
         { "value missing", TRUE, REG_NONE, "", FALSE },
         { "REG_EXPAND_SZ", TRUE, REG_EXPAND_SZ, folder + '\0', FALSE },
         { "REG_BINARY", TRUE, REG_BINARY, folder + '\0', FALSE },
@@ -92,6 +92,45 @@ TEST_F(SendTo, ABadFolderValueLeavesEverythingAlone)
             }
             TearDown();
         }
+    }
+}
+
+TEST_F(SendTo, AFolderThatIsNotThereHoldsNoShortcut)
+{
+    // The value may name a folder that was never made or is gone: no
+    // shortcut is there, so the box is cleared and a clear box is carried
+    // out; a tick is not (the folder is not made for it).
+    for (UINT box : { (UINT)BST_UNCHECKED, (UINT)BST_CHECKED }) {
+        SetUp();
+        SetSendToValue(REG_SZ, InRoot("Gone\\SendTo") + '\0');
+        Tick(IDC_SENDTO, BST_CHECKED);
+        SCOPED_TRACE(box ? "ticked" : "clear");
+        EXPECT_EQ(1, SyncSendToCheck(dialog, IDC_SENDTO, SendToValueName));
+        EXPECT_EQ((UINT)BST_UNCHECKED, Box(IDC_SENDTO));
+        Tick(IDC_SENDTO, box);
+        BOOL failed = FALSE;
+        EXPECT_EQ(0, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &failed));
+        EXPECT_EQ(box != 0, failed);
+        EXPECT_FALSE(PathFileExistsA(InRoot("Gone").c_str()));
+        TearDown();
+    }
+}
+
+TEST_F(SendTo, AFolderWindowsRefusesIsNotTakenForNone)
+{
+    // "|" makes a name Windows will not look at (ERROR_INVALID_NAME): the
+    // box keeps its state, and neither a tick nor a clear can be carried out.
+    for (UINT box : { (UINT)BST_UNCHECKED, (UINT)BST_CHECKED }) {
+        SetUp();
+        SetSendToValue(REG_SZ, InRoot("Send|To") + '\0');
+        Tick(IDC_SENDTO, box);
+        SCOPED_TRACE(box ? "ticked" : "clear");
+        EXPECT_EQ(-1, SyncSendToCheck(dialog, IDC_SENDTO, SendToValueName));
+        EXPECT_EQ(box, Box(IDC_SENDTO));
+        BOOL failed = FALSE;
+        EXPECT_EQ(0, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &failed));
+        EXPECT_TRUE(failed);
+        TearDown();
     }
 }
 
