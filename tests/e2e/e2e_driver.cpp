@@ -1301,6 +1301,188 @@ static void CommandLineIgnored(void)
     }
 }
 
+// A file named lorviq where the data folder belongs: the tool makes no
+// folder of it and leaves it as it is, and says that not all went well,
+// whether or not anything was ticked.
+static void DataFolderIsAFile(void)
+{
+    static const char content[] = "someone else's file\r\n";
+    char folder[MAX_PATH], shortFolder[MAX_PATH], dataFolder[MAX_PATH], script[MAX_PATH];
+    TestFolder(folder, "Lorvi-Q Viewer");
+    MakeToolFolder(folder, TRUE, TRUE);
+    ShortForm(folder, shortFolder);
+    lstrcpyA(script, folder);
+    Join(script, "path.js");
+    GetAppDataFolder(dataFolder);
+    Join(dataFolder, "lorviq");
+
+    for (int ticked = 0; ticked < 2; ticked++) {
+        Step("case: %s, a file at %s", ticked ? "first entry ticked" : "nothing ticked", dataFolder);
+        WriteWholeFile(dataFolder, content);
+        DeleteFileA(script);
+        Tool tool;
+        Open(__LINE__, &tool, folder, "", folder);
+        ExpectDialog(__LINE__, &tool, 0, 0, 0, TRUE);
+        if (ticked)
+            Tick(__LINE__, &tool, IDC_VIEW_IMAGE);
+        PressOk(__LINE__, &tool, MESSAGE_PARTIAL);
+        ExpectExit(__LINE__, &tool);
+        if (ticked)
+            ExpectMenuEntry(__LINE__, 0, shortFolder);
+        else
+            ExpectNoMenuKey(__LINE__, 0);
+        EXPECT(IsFile(dataFolder), "%s is no longer the file it was", dataFolder);
+        char got[256];
+        int length = ReadWholeFile(dataFolder, got, sizeof(got));
+        CheckBytes(__LINE__, "the file where the data folder belongs", content, lstrlenA(content), got,
+                   length < 0 ? 0 : length);
+        // path.js is written all the same.
+        EXPECT(IsFile(script), "%s missing", script);
+        DeleteFileA(dataFolder);
+        if (ticked) {
+            // Leave as found: the next case starts with nothing registered.
+            RegDeleteKeyA(HKEY_CURRENT_USER, Rows[0].keyPath);
+        }
+    }
+}
+
+// Registers everything from one folder, then points the "SendTo" value at a
+// folder that can't be looked at and opens the tool moved to another
+// folder: the entries are repointed at once; the shortcut, which the tool
+// could not see, is left as it was.
+static void SendToOutOfReach(LPCSTR sendTo)
+{
+    char oldFolder[MAX_PATH], newFolder[MAX_PATH], shortOld[MAX_PATH], shortNew[MAX_PATH];
+    char target[MAX_PATH];
+    TestFolder(oldFolder, "Old Place\\Lorvi-Q Viewer");
+    TestFolder(newFolder, "New Place\\Lorvi-Q Viewer");
+    MakeToolFolder(oldFolder, TRUE, TRUE);
+    ShortForm(oldFolder, shortOld);
+
+    Tool tool;
+    Open(__LINE__, &tool, oldFolder, "", oldFolder);
+    Tick(__LINE__, &tool, IDC_VIEW_IMAGE);
+    Tick(__LINE__, &tool, IDC_LIST_IMAGES);
+    Tick(__LINE__, &tool, IDC_SENDTO);
+    PressOk(__LINE__, &tool, MESSAGE_SUCCESS);
+    ExpectExit(__LINE__, &tool);
+    lstrcpyA(target, oldFolder);
+    Join(target, "LORVIQ3.WSF");
+    ExpectShortcut(__LINE__, target);
+
+    Step("move the product to %s", newFolder);
+    MakeToolFolder(newFolder, TRUE, TRUE);
+    ShortForm(newFolder, shortNew);
+    DeleteTree(oldFolder);
+
+    char sendToBefore[MAX_PATH];
+    GetSendToFolder(sendToBefore);
+    HKEY hKey;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, ShellFoldersPath, 0, KEY_SET_VALUE, &hKey) != ERROR_SUCCESS) {
+        printf("cannot open Shell Folders\n");
+        ExitProcess(2);
+    }
+    Step("name %s as the Send To folder", sendTo);
+    RegSetValueExA(hKey, "SendTo", 0, REG_SZ, (const BYTE *)sendTo, lstrlenA(sendTo) + 1);
+
+    Open(__LINE__, &tool, newFolder, "", newFolder);
+    ExpectDialog(__LINE__, &tool, 1, 1, 0, TRUE);
+    CloseWithout(__LINE__, &tool, CLOSE_CANCEL);
+    ExpectExit(__LINE__, &tool);
+
+    RegSetValueExA(hKey, "SendTo", 0, REG_SZ, (const BYTE *)sendToBefore, lstrlenA(sendToBefore) + 1);
+    RegCloseKey(hKey);
+    ExpectMenuEntry(__LINE__, 0, shortNew);
+    ExpectMenuEntry(__LINE__, 1, shortNew);
+    ExpectShortcut(__LINE__, target);
+    ExpectNoScript(__LINE__, newFolder);
+}
+
+// A server that is not there (Windows says error 53, Wine 66), and a name
+// Windows refuses (error 123).
+static void SendToOnAServerThatIsDown(void) { SendToOutOfReach("\\\\lq-no-such-server\\share\\SendTo"); }
+static void SendToNameRefused(void) { SendToOutOfReach("C:\\lq e2e\\Send|To"); }
+
+static HWND FocusIn(Tool *tool)
+{
+    GUITHREADINFO info;
+    memset(&info, 0, sizeof(info));
+    info.cbSize = sizeof(info);
+    GetGUIThreadInfo(tool->pi.dwThreadId, &info);
+    return info.hwndFocus;
+}
+
+static void PressKey(Tool *tool, WORD key, const char *name)
+{
+    Step("press %s", name);
+    SendKey(key);
+    Settle(tool->hDlg);
+}
+
+static void ExpectFocus(int line, Tool *tool, int id)
+{
+    HWND hFocus = FocusIn(tool);
+    CHECK(hFocus == GetDlgItem(tool->hDlg, id), "focus on control %d, expected %d",
+          hFocus ? (int)(short)GetDlgCtrlID(hFocus) : 0, id);
+}
+
+// The dialog worked with the keyboard alone: the focus starts on the first
+// box, Space ticks the box in focus, Tab walks the boxes and the buttons in
+// the template's order and comes round again, Enter presses 設定する from a
+// box, Escape cancels.
+static void KeyboardOnly(void)
+{
+    static const int tabOrder[] = { IDC_VIEW_IMAGE, IDC_LIST_IMAGES, IDC_SENDTO, IDOK, IDCANCEL, IDC_VIEW_IMAGE };
+    char folder[MAX_PATH], shortFolder[MAX_PATH], target[MAX_PATH];
+    TestFolder(folder, "Lorvi-Q Viewer");
+    MakeToolFolder(folder, TRUE, TRUE);
+    ShortForm(folder, shortFolder);
+    lstrcpyA(target, folder);
+    Join(target, "LORVIQ3.WSF");
+
+    Tool tool;
+    Open(__LINE__, &tool, folder, "", folder);
+    ExpectDialog(__LINE__, &tool, 0, 0, 0, TRUE);
+    SetForegroundWindow(tool.hDlg);
+    Settle(tool.hDlg);
+    ExpectFocus(__LINE__, &tool, IDC_VIEW_IMAGE);
+    PressKey(&tool, VK_SPACE, "Space");
+    ExpectDialog(__LINE__, &tool, 1, 0, 0, TRUE);
+    for (int i = 1; i < 6; i++) {
+        PressKey(&tool, VK_TAB, "Tab");
+        ExpectFocus(__LINE__, &tool, tabOrder[i]);
+    }
+    PressKey(&tool, VK_TAB, "Tab");
+    PressKey(&tool, VK_TAB, "Tab");
+    ExpectFocus(__LINE__, &tool, IDC_SENDTO);
+    PressKey(&tool, VK_SPACE, "Space");
+    ExpectDialog(__LINE__, &tool, 1, 0, 1, TRUE);
+
+    Step("press Enter");
+    SendKey(VK_RETURN);
+    HWND hBox = WaitForWindows(&tool, __LINE__);
+    ExpectMessage(__LINE__, &tool, hBox, MESSAGE_SUCCESS, TRUE);
+    ExpectExit(__LINE__, &tool);
+    ExpectMenuEntry(__LINE__, 0, shortFolder);
+    ExpectNoMenuKey(__LINE__, 1);
+    ExpectShortcut(__LINE__, target);
+
+    // Escape leaves without writing what the keys changed.
+    Open(__LINE__, &tool, folder, "", folder);
+    ExpectDialog(__LINE__, &tool, 1, 0, 1, TRUE);
+    SetForegroundWindow(tool.hDlg);
+    Settle(tool.hDlg);
+    ExpectFocus(__LINE__, &tool, IDC_VIEW_IMAGE);
+    PressKey(&tool, VK_SPACE, "Space");
+    ExpectDialog(__LINE__, &tool, 0, 0, 1, TRUE);
+    Step("press Escape");
+    SendKey(VK_ESCAPE);
+    ExpectExit(__LINE__, &tool);
+    ExpectMenuEntry(__LINE__, 0, shortFolder);
+    ExpectShortcut(__LINE__, target);
+    ExpectScriptForAppData(__LINE__, folder);
+}
+
 static const struct {
     const char *name;
     void (*run)(void);
@@ -1318,6 +1500,10 @@ static const struct {
     { "tool_folder_with_trail_byte", ToolFolderWithTrailByte },
     { "locked_script", LockedScript },
     { "command_line_ignored", CommandLineIgnored },
+    { "data_folder_is_a_file", DataFolderIsAFile },
+    { "send_to_on_a_server_that_is_down", SendToOnAServerThatIsDown },
+    { "send_to_name_refused", SendToNameRefused },
+    { "keyboard_only", KeyboardOnly },
 };
 
 int main(int argc, char **argv)
