@@ -1,6 +1,7 @@
 // The one door from the core and the dialog to the Windows API (ANSI).
-// On Windows it is the SDK; elsewhere it is the stand-in under standin/,
-// which reproduces the documented behaviour the program relies on.
+// On Windows it is the SDK; elsewhere it is the tests' stand-in
+// (tests/standin/), which reproduces the documented behaviour the program
+// relies on.
 #ifndef LQ_PLATFORM_WIN32_H
 #define LQ_PLATFORM_WIN32_H
 
@@ -13,7 +14,10 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 #else
-#include "platform/standin/standin.h"
+// Found through the include folder the host build gives the core: the
+// build says which Windows the core is compiled against, and the product's
+// sources name no test folder.
+#include "standin.h"
 #endif
 
 #endif

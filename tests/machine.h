@@ -6,6 +6,10 @@
 #include <string>
 
 #include "platform/win32.h"
+#ifndef _WIN32
+// What the tests call beyond the program's own Windows calls.
+#include "tests/standin/standin_test_calls.h"
+#endif
 
 // The test's own corner of the machine, made afresh by MachineSetUp and
 // cleared by MachineTearDown: on the stand-in a whole new machine, on

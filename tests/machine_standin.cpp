@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-#include "platform/standin/standin_control.h"
+#include "tests/standin/standin_control.h"
 
 void MachineSetUp(void)
 {

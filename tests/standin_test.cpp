@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/standin/standin_control.h"
+#include "tests/standin/standin_control.h"
 #include "tests/machine.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #ifndef LQ_TESTS_STANDIN_TOOL_MACHINE_H
 #define LQ_TESTS_STANDIN_TOOL_MACHINE_H
 
-#include "platform/standin/standin_control.h"
+#include "tests/standin/standin_control.h"
 #include "tests/tool_machine.h"
 
 class StandinToolMachine : public ToolMachine {

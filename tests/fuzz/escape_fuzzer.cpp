@@ -6,7 +6,7 @@
 #include <string.h>
 
 #include "core/integration_table.h"
-#include "platform/standin/standin_control.h"
+#include "tests/standin/standin_control.h"
 
 namespace {
 

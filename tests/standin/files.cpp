@@ -9,7 +9,7 @@
 
 #include <set>
 
-#include "platform/standin/internal.h"
+#include "tests/standin/internal.h"
 
 #undef fopen
 #undef fprintf

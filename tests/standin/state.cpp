@@ -5,7 +5,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "platform/standin/internal.h"
+#include "tests/standin/internal.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
-// The stand-in Windows API for native Linux builds: the ANSI calls, types and
-// constants the program uses, written from their documented behaviour.
+// The stand-in Windows API the core is built against for the tests on Linux:
+// the ANSI calls, types and constants the program uses, written from their
+// documented behaviour. Calls only the tests make are in standin_test_calls.h.
 //
 // What it reproduces, per group (and what it leaves out):
 // - Registry: one in-memory tree under HKEY_CURRENT_USER. Key and value names
@@ -47,8 +48,8 @@
 // be failed by name; SetErrorMode is neither. A failing call fills its
 // output buffers with 0xBD. What each call was asked (access, options,
 // sizes, the error mode) is recorded for the tests, logged or not.
-#ifndef LQ_PLATFORM_STANDIN_STANDIN_H
-#define LQ_PLATFORM_STANDIN_STANDIN_H
+#ifndef LQ_TESTS_STANDIN_STANDIN_H
+#define LQ_TESTS_STANDIN_STANDIN_H
 
 #include <stddef.h>
 #include <stdint.h>
@@ -101,11 +102,6 @@ typedef struct _SECURITY_ATTRIBUTES {
 } SECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
 
 typedef struct _WIN32_FIND_DATAA WIN32_FIND_DATAA;
-
-typedef struct _FILETIME {
-    DWORD dwLowDateTime;
-    DWORD dwHighDateTime;
-} FILETIME, *PFILETIME;
 
 typedef struct _GUID {
     DWORD Data1;
@@ -225,11 +221,6 @@ LONG RegSetValueExA(HKEY hKey, LPCSTR valueName, DWORD reserved, DWORD type,
                     const BYTE *data, DWORD size);
 LONG RegQueryValueExA(HKEY hKey, LPCSTR valueName, LPDWORD reserved,
                       LPDWORD type, LPBYTE data, LPDWORD size);
-LONG RegEnumValueA(HKEY hKey, DWORD index, LPSTR valueName, LPDWORD nameSize,
-                   LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size);
-LONG RegEnumKeyExA(HKEY hKey, DWORD index, LPSTR name, LPDWORD nameSize,
-                   LPDWORD reserved, LPSTR keyClass, LPDWORD classSize,
-                   PFILETIME lastWrite);
 LONG RegCloseKey(HKEY hKey);
 
 // Paths and files
@@ -239,12 +230,9 @@ BOOL PathAppendA(LPSTR path, LPCSTR more);
 BOOL PathFileExistsA(LPCSTR path);
 DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD size);
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
-BOOL SetCurrentDirectoryA(LPCSTR path);
 BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES security);
 BOOL DeleteFileA(LPCSTR path);
-BOOL RemoveDirectoryA(LPCSTR path);
 DWORD GetFileAttributesA(LPCSTR path);
-BOOL SetFileAttributesA(LPCSTR path, DWORD attributes);
 LPSTR lstrcpyA(LPSTR dest, LPCSTR src);
 LPSTR lstrcatA(LPSTR dest, LPCSTR src);
 int lstrlenA(LPCSTR s);
@@ -253,15 +241,13 @@ int lstrlenA(LPCSTR s);
 BOOL SHGetSpecialFolderPathA(HWND owner, LPSTR path, int csidl, BOOL create);
 
 // Text
-UINT GetACP(void);
 BOOL IsDBCSLeadByte(BYTE c);
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR mb, int mbSize,
                         LPWSTR wide, int wideSize);
-int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideSize,
-                        LPSTR mb, int mbSize, LPCSTR defaultChar,
-                        BOOL *usedDefault);
 
-// COM and the ShellLink object
+// COM and the ShellLink object. The interfaces are whole, as the object
+// implements them; the program calls only SetDescription, SetPath and Save:
+// the getters and Load are there for the tests' reader of shortcuts.
 struct IUnknown {
     virtual HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **object) = 0;
     virtual ULONG STDMETHODCALLTYPE AddRef(void) = 0;
@@ -290,7 +276,6 @@ extern const CLSID CLSID_ShellLink;
 extern const IID IID_IUnknown;
 extern const IID IID_IShellLinkA;
 extern const IID IID_IPersistFile;
-#define STGM_READ 0x00000000L
 
 HRESULT CoInitialize(LPVOID reserved);
 void CoUninitialize(void);
@@ -303,7 +288,6 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 UINT IsDlgButtonChecked(HWND dialog, int id);
 BOOL CheckDlgButton(HWND dialog, int id, UINT check);
 BOOL EnableWindow(HWND window, BOOL enable);
-BOOL IsWindowEnabled(HWND window);
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 // The C runtime's file output, reaching the stand-in's files. Paths that

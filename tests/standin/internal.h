@@ -1,12 +1,19 @@
 // Shared inside the stand-in: the call log and faults, path mapping, and
 // the byte-string helpers of the ANSI code page.
-#ifndef LQ_PLATFORM_STANDIN_INTERNAL_H
-#define LQ_PLATFORM_STANDIN_INTERNAL_H
+#ifndef LQ_TESTS_STANDIN_INTERNAL_H
+#define LQ_TESTS_STANDIN_INTERNAL_H
 
 #include <string>
 #include <vector>
 
-#include "platform/standin/standin_control.h"
+#include "tests/standin/standin_control.h"
+#include "tests/standin/standin_test_calls.h"
+
+// The ShellLink object's own conversion of a file name to the ANSI code
+// page; neither the program nor the tests call it.
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideSize,
+                        LPSTR mb, int mbSize, LPCSTR defaultChar,
+                        BOOL *usedDefault);
 
 // Logs a call by name. TRUE when the call is to fail; *error then holds the
 // code to fail with (the test's, or defaultError).

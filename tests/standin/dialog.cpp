@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/standin/internal.h"
+#include "tests/standin/internal.h"
 #include "res/resource.h"
 
 struct HWND__ {

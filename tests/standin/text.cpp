@@ -3,7 +3,7 @@
 #include <iconv.h>
 #include <string.h>
 
-#include "platform/standin/internal.h"
+#include "tests/standin/internal.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/standin/internal.h"
+#include "tests/standin/internal.h"
 
 struct HKEY__ {
     std::vector<std::string> path;  // components below HKEY_CURRENT_USER

@@ -2,7 +2,7 @@
 // loads link files of the stand-in's own text format.
 #include <string.h>
 
-#include "platform/standin/internal.h"
+#include "tests/standin/internal.h"
 
 #undef fopen
 #undef fprintf

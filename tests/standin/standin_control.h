@@ -1,12 +1,12 @@
 // What a test can do to the stand-in beyond the Windows API: set the
 // machine's facts, make calls fail, and read what the program showed.
-#ifndef LQ_PLATFORM_STANDIN_STANDIN_CONTROL_H
-#define LQ_PLATFORM_STANDIN_STANDIN_CONTROL_H
+#ifndef LQ_TESTS_STANDIN_STANDIN_CONTROL_H
+#define LQ_TESTS_STANDIN_STANDIN_CONTROL_H
 
 #include <map>
 #include <string>
 
-#include "platform/standin/standin.h"
+#include "tests/standin/standin.h"
 
 // The byte a failing call leaves in its output buffers.
 enum { STANDIN_POISON = 0xBD };

@@ -1,0 +1,37 @@
+// Windows calls the stand-in has for the tests alone: the program makes none
+// of them. The tests make them by their Windows names, so that the same test
+// runs on the stand-in and on Windows; here they stay out of standin.h, the
+// Windows the core sees. They follow the same rules as the calls there:
+// logged and failed on demand, except GetACP and IsWindowEnabled, which are
+// neither.
+#ifndef LQ_TESTS_STANDIN_STANDIN_TEST_CALLS_H
+#define LQ_TESTS_STANDIN_STANDIN_TEST_CALLS_H
+
+#include "tests/standin/standin.h"
+
+// Readers: what the registry, the code page and a window hold now.
+typedef struct _FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+} FILETIME, *PFILETIME;
+
+// Values and subkeys in the order they were made, ERROR_NO_MORE_ITEMS past
+// the last; lastWrite is not filled in.
+LONG RegEnumValueA(HKEY hKey, DWORD index, LPSTR valueName, LPDWORD nameSize,
+                   LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size);
+LONG RegEnumKeyExA(HKEY hKey, DWORD index, LPSTR name, LPDWORD nameSize,
+                   LPDWORD reserved, LPSTR keyClass, LPDWORD classSize,
+                   PFILETIME lastWrite);
+UINT GetACP(void);
+BOOL IsWindowEnabled(HWND window);
+
+// The mode IPersistFile::Load is given by the tests' reader of shortcuts.
+#define STGM_READ 0x00000000L
+
+// Fixture makers: the current directory the tool starts in, attributes the
+// tool meets, folders taken away again.
+BOOL SetCurrentDirectoryA(LPCSTR path);
+BOOL SetFileAttributesA(LPCSTR path, DWORD attributes);
+BOOL RemoveDirectoryA(LPCSTR path);
+
+#endif
