@@ -20,26 +20,11 @@ tool_exe=$build/ui/lq_setup.exe
 base_exe=$build/bench/baseline.exe
 msg_exe=$build/bench/baseline_message.exe
 
-work=$(mktemp -d /tmp/lq-bench.XXXXXX)
-xvfb_pid=
-cleanup() {
-  if [ -d "$work/prefix" ]; then WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A display of our own: the first number without a lock.
-display=90
-while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-[ -e "/tmp/.X11-unix/X$display" ] || { echo "bench: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-
-export DISPLAY=:$display WINEPREFIX=$work/prefix WINEARCH=win32 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=ja_JP.UTF-8
-bash scripts/wine-prefix.sh "$WINEPREFIX"
+work=$(mktemp -d "${TMPDIR:-/tmp}/lq-bench.XXXXXX")
+trap 'scripts/wine-session.sh stop "$work/session"; rm -rf "$work"' EXIT
+# A fresh 32-bit prefix on a virtual X server of its own.
+scripts/wine-session.sh start "$work/session" >/dev/null
+. "$work/session"
 
 # The tool's copy sits among the product's files, so every box can be
 # applied; each baseline has a folder of its own.
@@ -70,7 +55,6 @@ for ticks in 000 111; do
     exit 1
   fi
 done
-wineserver -w
 
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
 /usr/bin/python3 - "$work" "$tool_exe" "$base_exe" "$rounds" "$(nproc)" "$cpu" "$(wine --version)" <<'PY'

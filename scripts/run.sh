@@ -14,37 +14,41 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows --target lq_setup >/dev/null
 exe=build/windows/ui/lq_setup.exe
 
-export WINEPREFIX=${LQ_WINEPREFIX:-$root/.wine}
-export LC_ALL=ja_JP.UTF-8 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-[ -f "$WINEPREFIX/system.reg" ] || { echo "Making the Wine prefix $WINEPREFIX ..."; scripts/wine-prefix.sh "$WINEPREFIX"; }
-
 # The tool looks for the pages beside itself and points the shortcut at the
 # current directory: run it from a folder holding both.
 stage=$root/dist/lorviq
 mkdir -p "$stage"
 cp "$exe" samples/lorviq.htm samples/lorviq2.htm samples/lorviq3.wsf "$stage/"
+
+# A Wine session on the project's own prefix (made on first use, then kept),
+# on this display or, without one, on a virtual X server.
+headless=1
+if [ -n "${DISPLAY:-}" ] && [ "${LQ_HEADLESS:-0}" != 1 ]; then headless=0; fi
+state=$(mktemp "${TMPDIR:-/tmp}/lq_run.XXXXXX")
+log=$state.wine
+trap 'scripts/wine-session.sh stop "$state"; rm -f "$state" "$log"' EXIT
+display_option=()
+[ $headless = 0 ] && display_option=(--display)
+scripts/wine-session.sh start "$state" --prefix "${LQ_WINEPREFIX:-$root/.wine}" "${display_option[@]}"
+. "$state"
 echo "Running $stage/lq_setup.exe under Wine (prefix $WINEPREFIX)"
 
-if [ -n "${DISPLAY:-}" ] && [ "${LQ_HEADLESS:-0}" != 1 ]; then
-  (cd "$stage" && wine lq_setup.exe) || true
+cd "$stage"
+if [ $headless = 0 ]; then
+  wine lq_setup.exe || true
 else
   shot=${LQ_SCREENSHOT:-$root/dist/screenshot.png}
-  run=$(mktemp -d "${TMPDIR:-/tmp}/lq_run.XXXXXX")
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$run/display" >"$run/xvfb.log" 2>&1 </dev/null &
-  xvfb=$!
-  trap 'wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true; rm -rf "$run"' EXIT
-  for _ in $(seq 100); do [ -s "$run/display" ] && break; sleep 0.1; done
-  export DISPLAY=:$(cat "$run/display")
-
-  (cd "$stage" && exec wine lq_setup.exe) >"$run/wine.log" 2>&1 </dev/null &
+  wine lq_setup.exe >"$log" 2>&1 </dev/null &
   tool=$!
   window=$(timeout 60 xdotool search --sync --onlyvisible --class lq_setup.exe | head -1) || true
   if [ -z "$window" ]; then
     echo "The dialog did not come up; Wine said:" >&2
-    cat "$run/wine.log" >&2
+    cat "$log" >&2
     exit 1
   fi
-  xdotool windowfocus "$window" || true  # an active caption, as a user sees it
+  # An active caption, as a user sees it, and the pointer out of the way so
+  # that no control is drawn hot.
+  xdotool windowfocus "$window" mousemove 0 0 || true
   sleep 1  # let Wine finish painting
   eval "$(xdotool getwindowgeometry --shell "$window")"
   mkdir -p "$(dirname "$shot")"
@@ -55,10 +59,10 @@ else
   xdotool windowfocus "$window" key Escape || true
   for _ in $(seq 100); do kill -0 $tool 2>/dev/null || break; sleep 0.1; done
   if kill -0 $tool 2>/dev/null; then
-    echo "The tool did not close on Escape; stopping Wine." >&2
+    echo "The tool did not close on Escape; the session's end stops it." >&2
   fi
-  wineserver -w 2>/dev/null || true
 fi
+cd "$root"
 
 # What the tool wrote. Wine's console tools speak the ANSI code page, 932.
 echo
