@@ -59,6 +59,18 @@ void MakeFolders(LPCSTR path)
     CreateDirectoryA(sofar.c_str(), NULL);
 }
 
+BOOL IsFolder(LPCSTR path)
+{
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+BOOL IsFile(LPCSTR path)
+{
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 std::string JoinForTest(const std::string &folder, const std::string &name)
 {
     if (!folder.empty() && folder.back() == '\\' && folder.size() == 3)

@@ -42,6 +42,11 @@ void WriteFileBytes(LPCSTR path, const std::string &bytes);
 std::string ReadFileBytes(LPCSTR path, BOOL *exists = NULL);
 // Makes every missing folder of path.
 void MakeFolders(LPCSTR path);
+// Deletes a folder with everything in it, read-only files too (Windows
+// only: tests/folders_windows.cpp).
+void DeleteFolderTree(LPCSTR folder);
+BOOL IsFolder(LPCSTR path);
+BOOL IsFile(LPCSTR path);
 std::string JoinForTest(const std::string &folder, const std::string &name);
 
 // Registry, under HKEY_CURRENT_USER.

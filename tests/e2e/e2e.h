@@ -1,0 +1,40 @@
+// What every room of the end-to-end driver shares: how a failure is told,
+// and the few facts of a run (the exe under test, where fixtures go, how
+// long to wait).
+#ifndef LQ_TESTS_E2E_E2E_H
+#define LQ_TESTS_E2E_E2E_H
+
+#include "platform/win32.h"
+
+// The lq_setup.exe under test, as given on the command line.
+extern char ToolSource[MAX_PATH];
+// Where the scenarios build their folders, on the machine's drive C:.
+extern const char TestRoot[];
+// How long to wait for the tool; a cold Wine start takes seconds.
+enum { WAIT_LIMIT = 20000 };
+
+// Failures of the scenario under way; main() reports and resets them.
+extern int Failures;
+
+// Prints "FAIL (line N): ..." and counts the failure.
+void Fail(int line, const char *format, ...);
+// Prints a step of the scenario as the user would take it.
+void Step(const char *format, ...);
+
+// Compares exact bytes and prints both, every byte outside printable ASCII
+// as \xNN, whatever the console's code page.
+void CheckBytes_(int line, const char *what, const char *expected, int expectedLength,
+                 const char *got, int gotLength);
+void CheckText_(int line, const char *what, const char *expected, const char *got);
+
+// Checkers take the caller's line through a macro; inside a checker, CHECK
+// reports the line the checker was called from.
+#define CheckBytes(...) CheckBytes_(__LINE__, __VA_ARGS__)
+#define CheckText(...) CheckText_(__LINE__, __VA_ARGS__)
+#define EXPECT(cond, ...) ((cond) ? (void)0 : Fail(__LINE__, __VA_ARGS__))
+#define CHECK(cond, ...) ((cond) ? (void)0 : Fail(line, __VA_ARGS__))
+
+// A fixture that can't be made ends the run: exit code 2, not a failure.
+void FixtureFailed(const char *format, ...);
+
+#endif

@@ -1,0 +1,208 @@
+// The end-to-end driver's readers: the user's state, the product folders
+// of the scenarios, and checks of what the tool wrote.
+#include "tests/e2e/readback.h"
+
+#include <string.h>
+
+#include <string>
+
+#include "tests/expected_texts.h"
+#include "tests/machine.h"
+
+const char TestRoot[] = "C:\\lq e2e";
+
+struct MenuRow {
+    LPCSTR keyPath;
+    LPCSTR pageName;
+    BYTE contexts;
+};
+static const MenuRow Rows[2] = {
+    { ExpectedViewImageKey, "lorviq.htm", 0x32 },
+    { ExpectedListImagesKey, "lorviq2.htm", 0x7F },
+};
+
+void GetAppDataFolder(LPSTR path)
+{
+    path[0] = 0;
+    if (!SHGetSpecialFolderPathA(NULL, path, CSIDL_APPDATA, FALSE))
+        FixtureFailed("no application-data folder");
+}
+
+void GetSendToFolder(LPSTR path)
+{
+    RegRead value = ReadRegValue(ExpectedShellFoldersKey, "SendTo");
+    if (!value.exists || value.type != REG_SZ || value.data.empty() || value.data.size() > MAX_PATH)
+        FixtureFailed("no SendTo value under Shell Folders");
+    lstrcpynA(path, value.data.c_str(), MAX_PATH);
+}
+
+void SetSendToFolder(LPCSTR folder)
+{
+    WriteRegValue(ExpectedShellFoldersKey, "SendTo", REG_SZ, std::string(folder, lstrlenA(folder) + 1));
+}
+
+void GetShortcutPath(LPSTR path)
+{
+    GetSendToFolder(path);
+    lstrcpyA(path, JoinForTest(path, ExpectedShortcutName).c_str());
+}
+
+void ResetUser(void)
+{
+    char path[MAX_PATH];
+    for (int i = 0; i < 2; i++)
+        RegDeleteKeyA(HKEY_CURRENT_USER, Rows[i].keyPath);
+    GetShortcutPath(path);
+    DeleteFileA(path);
+    // The data folder, or a file that a scenario put in its place.
+    GetAppDataFolder(path);
+    lstrcpyA(path, JoinForTest(path, "lorviq").c_str());
+    DeleteFolderTree(path);
+    DeleteFileA(path);
+    DeleteFolderTree(TestRoot);
+}
+
+void TestFolder(LPSTR path, LPCSTR name)
+{
+    lstrcpyA(path, JoinForTest(TestRoot, name).c_str());
+}
+
+void MakeToolFolder(LPCSTR folder, BOOL viewPage, BOOL listPage)
+{
+    MakeFolders(folder);
+    std::string exe = JoinForTest(folder, "lq_setup.exe");
+    if (!CopyFileA(ToolSource, exe.c_str(), FALSE))
+        FixtureFailed("cannot copy %s to %s", ToolSource, exe.c_str());
+    if (viewPage)
+        WriteFileBytes(JoinForTest(folder, "lorviq.htm").c_str(), "<html><body>view</body></html>\r\n");
+    if (listPage)
+        WriteFileBytes(JoinForTest(folder, "lorviq2.htm").c_str(), "<html><body>list</body></html>\r\n");
+}
+
+void ShortForm(LPCSTR folder, LPSTR shortFolder)
+{
+    DWORD length = GetShortPathNameA(folder, shortFolder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        FixtureFailed("no short form of %s", folder);
+}
+
+void ScriptTarget(LPCSTR currentDirectory, LPSTR target)
+{
+    lstrcpyA(target, JoinForTest(currentDirectory, "LORVIQ3.WSF").c_str());
+}
+
+// --- Registry ---------------------------------------------------------------
+
+void ExpectNoMenuKey_(int line, int row)
+{
+    CHECK(!RegKeyExists(Rows[row].keyPath), "key of %s exists, expected none", Rows[row].pageName);
+}
+
+void ExpectMenuEntry_(int line, int row, LPCSTR shortFolder)
+{
+    HKEY hKey;
+    LONG status = RegOpenKeyExA(HKEY_CURRENT_USER, Rows[row].keyPath, 0, KEY_READ, &hKey);
+    if (status != ERROR_SUCCESS) {
+        Fail(line, "key of %s missing (error %ld)", Rows[row].pageName, status);
+        return;
+    }
+    char expected[MAX_PATH];
+    lstrcpyA(expected, shortFolder);
+    lstrcatA(expected, "\\");
+    lstrcatA(expected, Rows[row].pageName);
+
+    // Buffers poisoned, so that a value shorter than it says shows.
+    BYTE data[2 * MAX_PATH];
+    memset(data, 0xbd, sizeof(data));
+    DWORD type = 0xdeadbeef, size = sizeof(data);
+    status = RegQueryValueExA(hKey, NULL, NULL, &type, data, &size);
+    CHECK(status == ERROR_SUCCESS, "default value of %s: error %ld", Rows[row].pageName, status);
+    CHECK(type == REG_SZ, "default value of %s: type %lu, expected REG_SZ", Rows[row].pageName, type);
+    CheckBytes_(line, "default value (with its zero)", expected, lstrlenA(expected) + 1, (char *)data,
+                status == ERROR_SUCCESS ? (int)size : 0);
+
+    memset(data, 0xbd, sizeof(data));
+    type = 0xdeadbeef;
+    size = sizeof(data);
+    status = RegQueryValueExA(hKey, "contexts", NULL, &type, data, &size);
+    CHECK(status == ERROR_SUCCESS, "contexts of %s: error %ld", Rows[row].pageName, status);
+    CHECK(type == REG_BINARY, "contexts of %s: type %lu, expected REG_BINARY", Rows[row].pageName, type);
+    CheckBytes_(line, "contexts", (const char *)&Rows[row].contexts, 1, (char *)data,
+                status == ERROR_SUCCESS ? (int)size : 0);
+
+    DWORD subKeys = 0xdeadbeef, values = 0xdeadbeef;
+    RegQueryInfoKeyA(hKey, NULL, NULL, NULL, &subKeys, NULL, NULL, &values, NULL, NULL, NULL, NULL);
+    CHECK(subKeys == 0 && values == 2, "key of %s: %lu subkeys, %lu values; expected 0 and 2",
+          Rows[row].pageName, subKeys, values);
+    RegCloseKey(hKey);
+}
+
+// --- The shortcut -----------------------------------------------------------
+
+void ExpectNoShortcut_(int line)
+{
+    char path[MAX_PATH];
+    GetShortcutPath(path);
+    CHECK(!IsFile(path), "shortcut %s exists, expected none", path);
+}
+
+void ExpectShortcut_(int line, LPCSTR expectedTarget)
+{
+    char path[MAX_PATH];
+    GetShortcutPath(path);
+    if (!IsFile(path)) {
+        Fail(line, "shortcut %s missing", path);
+        return;
+    }
+    LinkRead link = ReadShellLink(path);
+    if (!link.loaded) {
+        Fail(line, "the shell's link object cannot load %s", path);
+        return;
+    }
+    CheckText_(line, "shortcut target", expectedTarget, link.target.c_str());
+    CheckText_(line, "shortcut description", ExpectedShortcutDescription, link.description.c_str());
+    // Only target and description are set.
+    CheckText_(line, "shortcut arguments", "", link.arguments.c_str());
+    CheckText_(line, "shortcut working folder", "", link.workingDirectory.c_str());
+}
+
+// --- path.js and the data folder ------------------------------------------
+
+void ExpectNoScript_(int line, LPCSTR toolFolder)
+{
+    std::string path = JoinForTest(toolFolder, "path.js");
+    CHECK(!IsFile(path.c_str()), "%s exists, expected none", path.c_str());
+}
+
+void ExpectScript_(int line, LPCSTR toolFolder, LPCSTR escapedDataPath)
+{
+    std::string path = JoinForTest(toolFolder, "path.js");
+    std::string expected = std::string("var datpath = \"") + escapedDataPath + "\";\r\n";
+    BOOL exists = FALSE;
+    std::string got = ReadFileBytes(path.c_str(), &exists);
+    if (!exists) {
+        Fail(line, "%s missing", path.c_str());
+        return;
+    }
+    CheckBytes_(line, "path.js", expected.data(), (int)expected.size(), got.data(), (int)got.size());
+}
+
+// Plain ASCII, so doubling every backslash is the whole escaping.
+void ExpectScriptForAppData_(int line, LPCSTR toolFolder)
+{
+    char appData[MAX_PATH];
+    GetAppDataFolder(appData);
+    std::string dataFolder = JoinForTest(appData, "lorviq");
+    std::string dataPath = JoinForTest(dataFolder, "filter.dat"), escaped;
+    for (char c : dataPath) {
+        if ((unsigned char)c >= 0x80) {
+            Fail(line, "application-data folder %s is not plain ASCII", appData);
+            return;
+        }
+        escaped += c;
+        if (c == '\\')
+            escaped += c;
+    }
+    ExpectScript_(line, toolFolder, escaped.c_str());
+    CHECK(IsFolder(dataFolder.c_str()), "data folder %s missing", dataFolder.c_str());
+}

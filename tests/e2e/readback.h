@@ -1,0 +1,52 @@
+// The end-to-end driver's readers: the user's state as the tool finds it,
+// the product folders the scenarios set up, and checks of what the tool
+// wrote, read back with the platform's own readers (registry, shell link
+// object, files). Every check takes the caller's line through its macro.
+#ifndef LQ_TESTS_E2E_READBACK_H
+#define LQ_TESTS_E2E_READBACK_H
+
+#include "tests/e2e/e2e.h"
+
+// The user's application-data folder and the Send To folder (the "SendTo"
+// value of Shell Folders, where the tool looks), and the shortcut's path in
+// it. A machine without them is no fixture: the run ends.
+void GetAppDataFolder(LPSTR path);
+void GetSendToFolder(LPSTR path);
+void GetShortcutPath(LPSTR path);
+// Names folder as the Send To folder, for a scenario that needs another.
+void SetSendToFolder(LPCSTR folder);
+
+// Every scenario starts from a user who never ran the tool.
+void ResetUser(void);
+// A product folder under TestRoot: lq_setup.exe and the pages asked for.
+void TestFolder(LPSTR path, LPCSTR name);
+void MakeToolFolder(LPCSTR folder, BOOL viewPage, BOOL listPage);
+// The 8.3 form of folder, which the context-menu entries hold.
+void ShortForm(LPCSTR folder, LPSTR shortFolder);
+// The shortcut's target for the tool started in currentDirectory.
+void ScriptTarget(LPCSTR currentDirectory, LPSTR target);
+
+// Row 0 is the entry of box 1000, row 1 that of box 1001.
+void ExpectNoMenuKey_(int line, int row);
+// The row's key holds the page path in shortFolder (with its terminating
+// zero) and a one-byte "contexts", and nothing else.
+void ExpectMenuEntry_(int line, int row, LPCSTR shortFolder);
+void ExpectNoShortcut_(int line);
+// The shortcut points at expectedTarget, with the description and nothing else.
+void ExpectShortcut_(int line, LPCSTR expectedTarget);
+void ExpectNoScript_(int line, LPCSTR toolFolder);
+// path.js in toolFolder names escapedDataPath, spelled as the script must.
+void ExpectScript_(int line, LPCSTR toolFolder, LPCSTR escapedDataPath);
+// path.js names filter.dat in the data folder of a plain-ASCII
+// application-data folder, and that data folder is there.
+void ExpectScriptForAppData_(int line, LPCSTR toolFolder);
+
+#define ExpectNoMenuKey(...) ExpectNoMenuKey_(__LINE__, __VA_ARGS__)
+#define ExpectMenuEntry(...) ExpectMenuEntry_(__LINE__, __VA_ARGS__)
+#define ExpectNoShortcut() ExpectNoShortcut_(__LINE__)
+#define ExpectShortcut(...) ExpectShortcut_(__LINE__, __VA_ARGS__)
+#define ExpectNoScript(...) ExpectNoScript_(__LINE__, __VA_ARGS__)
+#define ExpectScript(...) ExpectScript_(__LINE__, __VA_ARGS__)
+#define ExpectScriptForAppData(...) ExpectScriptForAppData_(__LINE__, __VA_ARGS__)
+
+#endif

@@ -1,0 +1,530 @@
+// The end-to-end scenarios, as the user's steps: open the tool, see the
+// boxes, tick, press 設定する, read the message; then what the platform
+// shows. Folder names have spaces, so that the short form differs from the
+// long one.
+#include "tests/e2e/scenarios.h"
+
+#include <string.h>
+
+#include "res/resource.h"
+#include "tests/e2e/readback.h"
+#include "tests/e2e/tool_windows.h"
+#include "tests/expected_texts.h"
+#include "tests/machine.h"
+
+static void RequireShortDiffers(LPCSTR folder, LPCSTR shortFolder)
+{
+    if (!lstrcmpiA(folder, shortFolder))
+        FixtureFailed("%s has no distinct short form", folder);
+}
+
+// The user starts the tool from the product's folder, ticks the first entry
+// and presses 設定する.
+static void TypicalUse(void)
+{
+    char folder[MAX_PATH], shortFolder[MAX_PATH];
+    TestFolder(folder, "Program Files\\Lorvi-Q Viewer");
+    MakeToolFolder(folder, TRUE, TRUE);
+    ShortForm(folder, shortFolder);
+    RequireShortDiffers(folder, shortFolder);
+
+    Tool tool;
+    Open(&tool, folder, "", folder);
+    ExpectDialog(&tool, 0, 0, 0, TRUE);
+    ExpectDialogLayout(&tool);
+    Tick(&tool, IDC_VIEW_IMAGE);
+    PressOk(&tool, MESSAGE_SUCCESS);
+    ExpectExit(&tool);
+
+    ExpectMenuEntry(0, shortFolder);
+    ExpectNoMenuKey(1);
+    ExpectNoShortcut();
+    ExpectScriptForAppData(folder);
+}
+
+// OK with nothing ticked: every step runs, success, nothing registered.
+static void OkWithNothingTicked(void)
+{
+    char folder[MAX_PATH];
+    TestFolder(folder, "Lorvi-Q Viewer");
+    MakeToolFolder(folder, TRUE, TRUE);
+
+    Tool tool;
+    Open(&tool, folder, "", folder);
+    ExpectDialog(&tool, 0, 0, 0, TRUE);
+    PressOk(&tool, MESSAGE_SUCCESS);
+    ExpectExit(&tool);
+
+    ExpectNoMenuKey(0);
+    ExpectNoMenuKey(1);
+    ExpectNoShortcut();
+    ExpectScriptForAppData(folder);
+}
+
+// First start from a folder without the pages: nothing said at opening; the
+// ticked entry fails at OK, its box is cleared, and the message comes after
+// path.js is written. The page is looked for before the key is made, so no
+// empty key is left and the next opening is quiet again.
+static void FirstStartWithoutPages(void)
+{
+    char folder[MAX_PATH];
+    TestFolder(folder, "Somewhere Else");
+    MakeToolFolder(folder, FALSE, FALSE);
+
+    Tool tool;
+    Open(&tool, folder, "", folder);
+    ExpectDialog(&tool, 0, 0, 0, TRUE);
+    Tick(&tool, IDC_VIEW_IMAGE);
+    Step("press OK (設定する)");
+    PressButton(&tool, IDOK);
+    HWND hBox = WaitForWindows(&tool);
+    // The box is cleared before the message comes up.
+    EXPECT(CheckState(&tool, IDC_VIEW_IMAGE) == 0, "box %d still ticked under the message", IDC_VIEW_IMAGE);
+    ExpectMessage(&tool, hBox, MESSAGE_NOT_FOUND, TRUE);
+    ExpectExit(&tool);
+
+    ExpectNoMenuKey(0);
+    ExpectNoMenuKey(1);
+    ExpectScriptForAppData(folder);
+
+    Open(&tool, folder, "", folder);
+    ExpectDialog(&tool, 0, 0, 0, TRUE);
+    CloseWithout(&tool, CLOSE_CANCEL);
+    ExpectExit(&tool);
+    ExpectNoMenuKey(0);
+}
+
+// Entries registered from the product's folder; the tool then runs from a
+// folder that has only the second page.
+static void RegisteredPageMissing(void)
+{
+    char product[MAX_PATH], shortProduct[MAX_PATH], other[MAX_PATH], shortOther[MAX_PATH];
+    TestFolder(product, "Lorvi-Q Viewer");
+    TestFolder(other, "Half Copied");
+    MakeToolFolder(product, TRUE, TRUE);
+    MakeToolFolder(other, FALSE, TRUE);
+    ShortForm(product, shortProduct);
+    ShortForm(other, shortOther);
+
+    Tool tool;
+    Open(&tool, product, "", product);
+    Tick(&tool, IDC_VIEW_IMAGE);
+    Tick(&tool, IDC_LIST_IMAGES);
+    PressOk(&tool, MESSAGE_SUCCESS);
+    ExpectExit(&tool);
+    ExpectMenuEntry(0, shortProduct);
+    ExpectMenuEntry(1, shortProduct);
+
+    OpenExpectingNotFound(&tool, other, other);
+    ExpectDialog(&tool, 0, 1, 0, FALSE);
+    // The silent pass already repointed the second entry; the first keeps
+    // its old values.
+    ExpectMenuEntry(0, shortProduct);
+    ExpectMenuEntry(1, shortOther);
+
+    // OK stays disabled: a real click on it does nothing. (BM_CLICK would
+    // press even a disabled button.)
+    Step("click the disabled OK with the mouse");
+    SetForegroundWindow(tool.hDlg);
+    ClickWithMouse(GetDlgItem(tool.hDlg, IDOK));
+    Sleep(300);
+    Settle(tool.hDlg);
+    HWND hBox = NULL;
+    FindToolWindows(&tool, &hBox);
+    EXPECT(hBox == NULL && IsWindowVisible(tool.hDlg), "disabled OK did something");
+    CloseWithout(&tool, CLOSE_CANCEL);
+    ExpectExit(&tool);
+    ExpectNoScript(other);
+}
+
+// Registers both entries and the shortcut from one folder, then opens the
+// tool from another folder holding the pages and leaves by closeWay: the
+// load pass alone has repointed everything.
+static void MovedTool(CloseWay closeWay)
+{
+    char oldFolder[MAX_PATH], newFolder[MAX_PATH], shortOld[MAX_PATH], shortNew[MAX_PATH];
+    char target[MAX_PATH];
+    TestFolder(oldFolder, "Old Place\\Lorvi-Q Viewer");
+    TestFolder(newFolder, "New Place\\Lorvi-Q Viewer");
+    MakeToolFolder(oldFolder, TRUE, TRUE);
+    ShortForm(oldFolder, shortOld);
+
+    Tool tool;
+    Open(&tool, oldFolder, "", oldFolder);
+    Tick(&tool, IDC_VIEW_IMAGE);
+    Tick(&tool, IDC_LIST_IMAGES);
+    Tick(&tool, IDC_SENDTO);
+    PressOk(&tool, MESSAGE_SUCCESS);
+    ExpectExit(&tool);
+    ExpectMenuEntry(0, shortOld);
+    ExpectMenuEntry(1, shortOld);
+    ScriptTarget(oldFolder, target);
+    ExpectShortcut(target);
+
+    Step("move the product to %s", newFolder);
+    MakeToolFolder(newFolder, TRUE, TRUE);
+    ShortForm(newFolder, shortNew);
+    DeleteFolderTree(oldFolder);
+
+    Open(&tool, newFolder, "", newFolder);
+    ExpectDialog(&tool, 1, 1, 1, TRUE);
+    CloseWithout(&tool, closeWay);
+    ExpectExit(&tool);
+
+    ExpectMenuEntry(0, shortNew);
+    ExpectMenuEntry(1, shortNew);
+    ScriptTarget(newFolder, target);
+    ExpectShortcut(target);
+    ExpectNoScript(newFolder);
+}
+
+static void MovedToolCancel(void) { MovedTool(CLOSE_CANCEL); }
+static void MovedToolEscape(void) { MovedTool(CLOSE_ESCAPE); }
+static void MovedToolCloseBox(void) { MovedTool(CLOSE_BOX); }
+
+// The Send To shortcut: created, saved again from another current
+// directory, removed.
+static void SendToShortcut(void)
+{
+    char folder[MAX_PATH], elsewhere[MAX_PATH], target[MAX_PATH];
+    TestFolder(folder, "Lorvi-Q Viewer");
+    TestFolder(elsewhere, "My Pictures");
+    MakeToolFolder(folder, TRUE, TRUE);
+    MakeFolders(elsewhere);
+
+    Tool tool;
+    Open(&tool, folder, "", folder);
+    Tick(&tool, IDC_SENDTO);
+    PressOk(&tool, MESSAGE_SUCCESS);
+    ExpectExit(&tool);
+    ScriptTarget(folder, target);
+    ExpectShortcut(target);
+    ExpectNoMenuKey(0);
+    ExpectNoMenuKey(1);
+
+    // The target follows the current directory, not the tool folder.
+    Open(&tool, folder, "", elsewhere);
+    ExpectDialog(&tool, 0, 0, 1, TRUE);
+    CloseWithout(&tool, CLOSE_CANCEL);
+    ExpectExit(&tool);
+    ScriptTarget(elsewhere, target);
+    ExpectShortcut(target);
+
+    Open(&tool, folder, "", folder);
+    ExpectDialog(&tool, 0, 0, 1, TRUE);
+    Tick(&tool, IDC_SENDTO);
+    PressOk(&tool, MESSAGE_SUCCESS);
+    ExpectExit(&tool);
+    ExpectNoShortcut();
+}
+
+// Current directory at a drive root. The tool appends its backslash all the
+// same and hands C:\\LORVIQ3.WSF to the link object, which keeps the path in
+// its full form: the shortcut reads back, and lies in the file, as
+// C:\LORVIQ3.WSF. A target in the root is what the user gets.
+static void DriveRootCurrentDirectory(void)
+{
+    char folder[MAX_PATH];
+    TestFolder(folder, "Lorvi-Q Viewer");
+    MakeToolFolder(folder, TRUE, TRUE);
+
+    Tool tool;
+    Open(&tool, folder, "", "C:\\");
+    Tick(&tool, IDC_SENDTO);
+    PressOk(&tool, MESSAGE_SUCCESS);
+    ExpectExit(&tool);
+    ExpectShortcut("C:\\LORVIQ3.WSF");
+}
+
+// An application-data folder with ソ (0x83 0x5C) in its name: that 0x5C
+// stays single, the separators are doubled.
+static void AppDataWithTrailByte(void)
+{
+    char folder[MAX_PATH], appData[MAX_PATH], dataFolder[MAX_PATH];
+    TestFolder(folder, "Lorvi-Q Viewer");
+    MakeToolFolder(folder, TRUE, TRUE);
+    TestFolder(appData, "ソフト\\AppData");
+    MakeFolders(appData);
+
+    HKEY hKey;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, ExpectedUserShellFoldersKey, 0, KEY_ALL_ACCESS, &hKey) != ERROR_SUCCESS) {
+        FixtureFailed("cannot open User Shell Folders");
+    }
+    BYTE saved[2 * MAX_PATH];
+    DWORD savedType = 0, savedSize = sizeof(saved);
+    LONG savedStatus = RegQueryValueExA(hKey, "AppData", NULL, &savedType, saved, &savedSize);
+    RegSetValueExA(hKey, "AppData", 0, REG_EXPAND_SZ, (const BYTE *)appData, lstrlenA(appData) + 1);
+
+    char got[MAX_PATH];
+    GetAppDataFolder(got);
+    CheckText("application-data folder (fixture)", appData, got);
+
+    Tool tool;
+    Open(&tool, folder, "", folder);
+    PressOk(&tool, MESSAGE_SUCCESS);
+    ExpectExit(&tool);
+
+    // "C:\lq e2e\ソフト\AppData\lorviq\filter.dat", escaped by hand.
+    ExpectScript(folder, "C:\\\\lq e2e\\\\\x83\x5c" "フト\\\\AppData\\\\lorviq\\\\filter.dat");
+    lstrcpyA(dataFolder, JoinForTest(appData, "lorviq").c_str());
+    EXPECT(IsFolder(dataFolder), "data folder %s missing", dataFolder);
+
+    if (savedStatus == ERROR_SUCCESS)
+        RegSetValueExA(hKey, "AppData", 0, savedType, saved, savedSize);
+    else
+        RegDeleteValueA(hKey, "AppData");
+    RegCloseKey(hKey);
+}
+
+// The product in a folder whose name holds 表 (0x95 0x5C): the tool must
+// not take that byte for a separator when it finds its own folder.
+static void ToolFolderWithTrailByte(void)
+{
+    char folder[MAX_PATH], shortFolder[MAX_PATH];
+    TestFolder(folder, "画像表示\\Lorvi-Q Viewer");
+    MakeToolFolder(folder, TRUE, TRUE);
+    ShortForm(folder, shortFolder);
+
+    Tool tool;
+    Open(&tool, folder, "", folder);
+    Tick(&tool, IDC_LIST_IMAGES);
+    PressOk(&tool, MESSAGE_SUCCESS);
+    ExpectExit(&tool);
+    ExpectNoMenuKey(0);
+    ExpectMenuEntry(1, shortFolder);
+    ExpectScriptForAppData(folder);
+}
+
+// A path.js that can't be rewritten (another program holds it open without
+// sharing): it stays as it was, the entry is written all the same, and the
+// message says that not everything was changed. (A read-only attribute
+// would not do here: Wine run as root writes such a file all the same.)
+static void LockedScript(void)
+{
+    char folder[MAX_PATH], shortFolder[MAX_PATH], script[MAX_PATH];
+    TestFolder(folder, "Lorvi-Q Viewer");
+    MakeToolFolder(folder, TRUE, TRUE);
+    ShortForm(folder, shortFolder);
+    lstrcpyA(script, JoinForTest(folder, "path.js").c_str());
+    WriteFileBytes(script, OldScriptLine);
+    HANDLE hLock = CreateFileA(script, GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    EXPECT(hLock != INVALID_HANDLE_VALUE, "fixture: cannot hold %s open", script);
+
+    Tool tool;
+    Open(&tool, folder, "", folder);
+    Tick(&tool, IDC_VIEW_IMAGE);
+    PressOk(&tool, MESSAGE_PARTIAL);
+    ExpectExit(&tool);
+    CloseHandle(hLock);
+    ExpectMenuEntry(0, shortFolder);
+    ExpectScript(folder, "old");
+}
+
+// Whatever the command line says, the tool does the same.
+static void CommandLineIgnored(void)
+{
+    static const char *commandLines[] = {
+        "/uninstall",
+        "/S /D=C:\\Windows",
+        "lorviq.htm lorviq2.htm lorviq3.wsf",
+        "\"C:\\no such folder\\lq_setup.exe\" -remove",
+    };
+    char folder[MAX_PATH], shortFolder[MAX_PATH], target[MAX_PATH];
+    TestFolder(folder, "Lorvi-Q Viewer");
+    MakeToolFolder(folder, TRUE, TRUE);
+    ShortForm(folder, shortFolder);
+    ScriptTarget(folder, target);
+
+    for (int i = 0; i < 4; i++) {
+        Step("case %d: command line %s", i, commandLines[i]);
+        ResetUser();
+        MakeToolFolder(folder, TRUE, TRUE);
+        Tool tool;
+        Open(&tool, folder, commandLines[i], folder);
+        ExpectDialog(&tool, 0, 0, 0, TRUE);
+        Tick(&tool, IDC_VIEW_IMAGE);
+        Tick(&tool, IDC_SENDTO);
+        PressOk(&tool, MESSAGE_SUCCESS);
+        ExpectExit(&tool);
+        ExpectMenuEntry(0, shortFolder);
+        ExpectNoMenuKey(1);
+        ExpectShortcut(target);
+        ExpectScriptForAppData(folder);
+
+        // And opening again with it, then leaving, changes nothing either.
+        Open(&tool, folder, commandLines[i], folder);
+        ExpectDialog(&tool, 1, 0, 1, TRUE);
+        CloseWithout(&tool, CLOSE_CANCEL);
+        ExpectExit(&tool);
+        ExpectMenuEntry(0, shortFolder);
+        ExpectShortcut(target);
+    }
+}
+
+// A file named lorviq where the data folder belongs: the tool makes no
+// folder of it and leaves it as it is, and says that not all went well,
+// whether or not anything was ticked.
+static void DataFolderIsAFile(void)
+{
+    static const char content[] = "someone else's file\r\n";
+    char folder[MAX_PATH], shortFolder[MAX_PATH], dataFolder[MAX_PATH], script[MAX_PATH];
+    TestFolder(folder, "Lorvi-Q Viewer");
+    MakeToolFolder(folder, TRUE, TRUE);
+    ShortForm(folder, shortFolder);
+    lstrcpyA(script, JoinForTest(folder, "path.js").c_str());
+    GetAppDataFolder(dataFolder);
+    lstrcpyA(dataFolder, JoinForTest(dataFolder, "lorviq").c_str());
+
+    for (int ticked = 0; ticked < 2; ticked++) {
+        Step("case: %s, a file at %s", ticked ? "first entry ticked" : "nothing ticked", dataFolder);
+        WriteFileBytes(dataFolder, content);
+        DeleteFileA(script);
+        Tool tool;
+        Open(&tool, folder, "", folder);
+        ExpectDialog(&tool, 0, 0, 0, TRUE);
+        if (ticked)
+            Tick(&tool, IDC_VIEW_IMAGE);
+        PressOk(&tool, MESSAGE_PARTIAL);
+        ExpectExit(&tool);
+        if (ticked)
+            ExpectMenuEntry(0, shortFolder);
+        else
+            ExpectNoMenuKey(0);
+        EXPECT(IsFile(dataFolder), "%s is no longer the file it was", dataFolder);
+        CheckText("the file where the data folder belongs", content, ReadFileBytes(dataFolder).c_str());
+        // path.js is written all the same.
+        EXPECT(IsFile(script), "%s missing", script);
+        DeleteFileA(dataFolder);
+        if (ticked) {
+            // Leave as found: the next case starts with nothing registered.
+            RegDeleteKeyA(HKEY_CURRENT_USER, ExpectedViewImageKey);
+        }
+    }
+}
+
+// Registers everything from one folder, then points the "SendTo" value at a
+// folder that can't be looked at and opens the tool moved to another
+// folder: the entries are repointed at once; the shortcut, which the tool
+// could not see, is left as it was.
+static void SendToOutOfReach(LPCSTR sendTo)
+{
+    char oldFolder[MAX_PATH], newFolder[MAX_PATH], shortOld[MAX_PATH], shortNew[MAX_PATH];
+    char target[MAX_PATH];
+    TestFolder(oldFolder, "Old Place\\Lorvi-Q Viewer");
+    TestFolder(newFolder, "New Place\\Lorvi-Q Viewer");
+    MakeToolFolder(oldFolder, TRUE, TRUE);
+    ShortForm(oldFolder, shortOld);
+
+    Tool tool;
+    Open(&tool, oldFolder, "", oldFolder);
+    Tick(&tool, IDC_VIEW_IMAGE);
+    Tick(&tool, IDC_LIST_IMAGES);
+    Tick(&tool, IDC_SENDTO);
+    PressOk(&tool, MESSAGE_SUCCESS);
+    ExpectExit(&tool);
+    ScriptTarget(oldFolder, target);
+    ExpectShortcut(target);
+
+    Step("move the product to %s", newFolder);
+    MakeToolFolder(newFolder, TRUE, TRUE);
+    ShortForm(newFolder, shortNew);
+    DeleteFolderTree(oldFolder);
+
+    char sendToBefore[MAX_PATH];
+    GetSendToFolder(sendToBefore);
+    Step("name %s as the Send To folder", sendTo);
+    SetSendToFolder(sendTo);
+
+    Open(&tool, newFolder, "", newFolder);
+    ExpectDialog(&tool, 1, 1, 0, TRUE);
+    CloseWithout(&tool, CLOSE_CANCEL);
+    ExpectExit(&tool);
+
+    SetSendToFolder(sendToBefore);
+    ExpectMenuEntry(0, shortNew);
+    ExpectMenuEntry(1, shortNew);
+    ExpectShortcut(target);
+    ExpectNoScript(newFolder);
+}
+
+// A server that is not there (Windows says error 53, Wine 66), and a name
+// Windows refuses (error 123).
+static void SendToOnAServerThatIsDown(void) { SendToOutOfReach("\\\\lq-no-such-server\\share\\SendTo"); }
+static void SendToNameRefused(void) { SendToOutOfReach("C:\\lq e2e\\Send|To"); }
+
+// The dialog worked with the keyboard alone: the focus starts on the first
+// box, Space ticks the box in focus, Tab walks the boxes and the buttons in
+// the template's order and comes round again, Enter presses 設定する from a
+// box, Escape cancels.
+static void KeyboardOnly(void)
+{
+    static const int tabOrder[] = { IDC_VIEW_IMAGE, IDC_LIST_IMAGES, IDC_SENDTO, IDOK, IDCANCEL, IDC_VIEW_IMAGE };
+    char folder[MAX_PATH], shortFolder[MAX_PATH], target[MAX_PATH];
+    TestFolder(folder, "Lorvi-Q Viewer");
+    MakeToolFolder(folder, TRUE, TRUE);
+    ShortForm(folder, shortFolder);
+    ScriptTarget(folder, target);
+
+    Tool tool;
+    Open(&tool, folder, "", folder);
+    ExpectDialog(&tool, 0, 0, 0, TRUE);
+    SetForegroundWindow(tool.hDlg);
+    Settle(tool.hDlg);
+    ExpectFocus(&tool, IDC_VIEW_IMAGE);
+    PressKey(&tool, VK_SPACE, "Space");
+    ExpectDialog(&tool, 1, 0, 0, TRUE);
+    for (int i = 1; i < 6; i++) {
+        PressKey(&tool, VK_TAB, "Tab");
+        ExpectFocus(&tool, tabOrder[i]);
+    }
+    PressKey(&tool, VK_TAB, "Tab");
+    PressKey(&tool, VK_TAB, "Tab");
+    ExpectFocus(&tool, IDC_SENDTO);
+    PressKey(&tool, VK_SPACE, "Space");
+    ExpectDialog(&tool, 1, 0, 1, TRUE);
+
+    Step("press Enter");
+    SendKey(VK_RETURN);
+    HWND hBox = WaitForWindows(&tool);
+    ExpectMessage(&tool, hBox, MESSAGE_SUCCESS, TRUE);
+    ExpectExit(&tool);
+    ExpectMenuEntry(0, shortFolder);
+    ExpectNoMenuKey(1);
+    ExpectShortcut(target);
+
+    // Escape leaves without writing what the keys changed.
+    Open(&tool, folder, "", folder);
+    ExpectDialog(&tool, 1, 0, 1, TRUE);
+    SetForegroundWindow(tool.hDlg);
+    Settle(tool.hDlg);
+    ExpectFocus(&tool, IDC_VIEW_IMAGE);
+    PressKey(&tool, VK_SPACE, "Space");
+    ExpectDialog(&tool, 0, 0, 1, TRUE);
+    Step("press Escape");
+    SendKey(VK_ESCAPE);
+    ExpectExit(&tool);
+    ExpectMenuEntry(0, shortFolder);
+    ExpectShortcut(target);
+    ExpectScriptForAppData(folder);
+}
+
+const Scenario Scenarios[] = {
+    { "typical_use", TypicalUse },
+    { "ok_with_nothing_ticked", OkWithNothingTicked },
+    { "first_start_without_pages", FirstStartWithoutPages },
+    { "registered_page_missing", RegisteredPageMissing },
+    { "moved_tool_cancel", MovedToolCancel },
+    { "moved_tool_escape", MovedToolEscape },
+    { "moved_tool_close_box", MovedToolCloseBox },
+    { "send_to_shortcut", SendToShortcut },
+    { "drive_root_current_directory", DriveRootCurrentDirectory },
+    { "appdata_with_trail_byte", AppDataWithTrailByte },
+    { "tool_folder_with_trail_byte", ToolFolderWithTrailByte },
+    { "locked_script", LockedScript },
+    { "command_line_ignored", CommandLineIgnored },
+    { "data_folder_is_a_file", DataFolderIsAFile },
+    { "send_to_on_a_server_that_is_down", SendToOnAServerThatIsDown },
+    { "send_to_name_refused", SendToNameRefused },
+    { "keyboard_only", KeyboardOnly },
+};
+const int ScenarioCount = sizeof(Scenarios) / sizeof(Scenarios[0]);

@@ -1,0 +1,490 @@
+// The end-to-end driver's hands and eyes on the tool's windows.
+#include "tests/e2e/tool_windows.h"
+
+#include <string.h>
+
+#include "res/resource.h"
+#include "tests/expected_texts.h"
+#include "tests/machine.h"
+
+struct FindContext {
+    DWORD processId;
+    HWND hDlg;
+    HWND hBox;
+};
+
+static BOOL CALLBACK FindToolWindow(HWND hWnd, LPARAM lParam)
+{
+    FindContext *context = (FindContext *)lParam;
+    DWORD processId = 0;
+    GetWindowThreadProcessId(hWnd, &processId);
+    char className[64];
+    if (processId != context->processId || !GetClassNameA(hWnd, className, sizeof(className)) ||
+        lstrcmpA(className, "#32770"))
+        return TRUE;
+    if (GetDlgItem(hWnd, IDC_VIEW_IMAGE))
+        context->hDlg = hWnd;
+    else if (IsWindowVisible(hWnd))
+        context->hBox = hWnd;
+    return TRUE;
+}
+
+void FindToolWindows(Tool *tool, HWND *hBox)
+{
+    FindContext context = { tool->pi.dwProcessId, NULL, NULL };
+    EnumWindows(FindToolWindow, (LPARAM)&context);
+    if (context.hDlg)
+        tool->hDlg = context.hDlg;
+    *hBox = context.hBox;
+}
+
+// Waits until the tool's thread has handled everything sent to it so far.
+void Settle(HWND hWnd)
+{
+    DWORD_PTR result;
+    SendMessageTimeoutA(hWnd, WM_NULL, 0, 0, SMTO_NORMAL, WAIT_LIMIT, &result);
+    Sleep(100);  // let the X server show the last painting
+}
+
+static void StartTool(Tool *tool, LPCSTR toolFolder, LPCSTR arguments, LPCSTR currentDirectory)
+{
+    char exe[MAX_PATH], commandLine[2 * MAX_PATH];
+    lstrcpyA(exe, JoinForTest(toolFolder, "lq_setup.exe").c_str());
+    wsprintfA(commandLine, "\"%s\"%s%s", exe, arguments[0] ? " " : "", arguments);
+    STARTUPINFOA si;
+    memset(&si, 0, sizeof(si));
+    si.cb = sizeof(si);
+    memset(tool, 0, sizeof(*tool));
+    if (!CreateProcessA(exe, commandLine, NULL, NULL, FALSE, 0, NULL, currentDirectory, &si, &tool->pi)) {
+        FixtureFailed("cannot start %s (error %lu)", exe, GetLastError());
+    }
+    WaitForInputIdle(tool->pi.hProcess, WAIT_LIMIT);
+}
+
+static void KillTool(Tool *tool)
+{
+    TerminateProcess(tool->pi.hProcess, 99);
+    WaitForSingleObject(tool->pi.hProcess, WAIT_LIMIT);
+}
+
+// Waits for the next thing the user sees: a message box of the tool, or
+// its visible settings dialog. Returns the message box or NULL.
+HWND WaitForWindows_(int line, Tool *tool)
+{
+    for (DWORD waited = 0; waited < WAIT_LIMIT; waited += 50) {
+        HWND hBox = NULL;
+        FindToolWindows(tool, &hBox);
+        if (hBox) {
+            Settle(hBox);
+            return hBox;
+        }
+        if (tool->hDlg && IsWindowVisible(tool->hDlg)) {
+            Settle(tool->hDlg);
+            FindToolWindows(tool, &hBox);
+            return hBox;
+        }
+        if (WaitForSingleObject(tool->pi.hProcess, 50) == WAIT_OBJECT_0)
+            break;
+    }
+    Fail(line, "neither the dialog nor a message box came up");
+    return NULL;
+}
+
+static BOOL SendTimeout(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR *result)
+{
+    return SendMessageTimeoutA(hWnd, message, wParam, lParam, SMTO_NORMAL, WAIT_LIMIT, result) != 0;
+}
+
+int CheckState(Tool *tool, int id)
+{
+    DWORD_PTR state = 0xdeadbeef;
+    if (!SendTimeout(GetDlgItem(tool->hDlg, id), BM_GETCHECK, 0, 0, &state))
+        return -1;
+    return (int)state;
+}
+
+// The dialog as the user sees it: visible, the boxes' states, OK enabled.
+void ExpectDialog_(int line, Tool *tool, int view, int list, int sendTo, BOOL okEnabled)
+{
+    if (!tool->hDlg || !IsWindowVisible(tool->hDlg)) {
+        Fail(line, "settings dialog not visible");
+        return;
+    }
+    int expected[3] = { view, list, sendTo };
+    for (int i = 0; i < 3; i++) {
+        int state = CheckState(tool, IDC_VIEW_IMAGE + i);
+        CHECK(state == expected[i], "box %d: state %d, expected %d", IDC_VIEW_IMAGE + i, state, expected[i]);
+    }
+    BOOL enabled = IsWindowEnabled(GetDlgItem(tool->hDlg, IDOK)) != 0;
+    CHECK(enabled == okEnabled, "OK enabled %d, expected %d", enabled, okEnabled);
+}
+
+// Whether hIcon, drawn size by size pixels, is on the screen with its top
+// left corner somewhere in area. Only its opaque pixels count: those that
+// come out the same drawn on black and on white.
+static BOOL IconShownIn(HICON hIcon, int size, const RECT *area)
+{
+    int width = area->right - area->left + size, height = area->bottom - area->top + size;
+    HDC hScreen = GetDC(NULL);
+    HDC hShown = CreateCompatibleDC(hScreen);
+    HBITMAP hShownBitmap = CreateCompatibleBitmap(hScreen, width, height);
+    HGDIOBJ oldShown = SelectObject(hShown, hShownBitmap);
+    BitBlt(hShown, 0, 0, width, height, hScreen, area->left, area->top, SRCCOPY);
+
+    HDC hDrawn = CreateCompatibleDC(hScreen);
+    HBITMAP hDrawnBitmap = CreateCompatibleBitmap(hScreen, 2 * size, size);
+    HGDIOBJ oldDrawn = SelectObject(hDrawn, hDrawnBitmap);
+    RECT left = { 0, 0, size, size }, right = { size, 0, 2 * size, size };
+    FillRect(hDrawn, &left, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    FillRect(hDrawn, &right, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    DrawIconEx(hDrawn, 0, 0, hIcon, size, size, 0, NULL, DI_NORMAL);
+    DrawIconEx(hDrawn, size, 0, hIcon, size, size, 0, NULL, DI_NORMAL);
+
+    // The icon's pixels, once; NOT_OPAQUE where it lets the background through.
+    const COLORREF NOT_OPAQUE = 0xFFFFFFFF;
+    static COLORREF pixels[64 * 64];
+    int opaque = 0;
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size; x++) {
+            COLORREF onBlack = GetPixel(hDrawn, x, y), onWhite = GetPixel(hDrawn, size + x, y);
+            pixels[y * size + x] = onBlack == onWhite ? onBlack : NOT_OPAQUE;
+            opaque += onBlack == onWhite;
+        }
+
+    BOOL found = FALSE;
+    for (int top = 0; top + size <= height && !found && opaque > 0; top++)
+        for (int leftEdge = 0; leftEdge + size <= width && !found; leftEdge++) {
+            BOOL same = TRUE;
+            for (int y = 0; y < size && same; y++)
+                for (int x = 0; x < size && same; x++)
+                    if (pixels[y * size + x] != NOT_OPAQUE &&
+                        GetPixel(hShown, leftEdge + x, top + y) != pixels[y * size + x])
+                        same = FALSE;
+            found = same;
+        }
+
+    SelectObject(hDrawn, oldDrawn);
+    DeleteObject(hDrawnBitmap);
+    DeleteDC(hDrawn);
+    SelectObject(hShown, oldShown);
+    DeleteObject(hShownBitmap);
+    DeleteDC(hShown);
+    ReleaseDC(NULL, hScreen);
+    return found;
+}
+
+enum IconKind { ICON_NONE, ICON_ERROR, ICON_INFORMATION, ICON_WARNING, ICON_QUESTION, ICON_OTHER };
+static const char *IconKindName[] = { "none", "error", "information", "warning", "question", "other" };
+
+// Tells which standard icon a message box shows by finding each standard
+// icon's pixels on the screen where the box's icon control is.
+static IconKind ReadIconKind(HWND hIcon)
+{
+    if (!hIcon || !IsWindowVisible(hIcon))
+        return ICON_NONE;
+    RECT area;
+    GetWindowRect(hIcon, &area);
+    int size = GetSystemMetrics(SM_CXICON);
+    area.right = area.left + 1;  // drawn at the control's corner
+    area.bottom = area.top + 1;
+    static const LPCSTR candidates[] = { IDI_HAND, IDI_ASTERISK, IDI_EXCLAMATION, IDI_QUESTION };
+    for (int c = 0; c < 4; c++)
+        if (IconShownIn(LoadIconA(NULL, candidates[c]), size, &area))
+            return (IconKind)(ICON_ERROR + c);
+    return ICON_OTHER;
+}
+
+struct BoxView {
+    char text[1024];
+    char caption[256];
+    IconKind icon;
+    int buttons;
+    char button[64];
+    HWND hButton;
+};
+
+struct ChildContext {
+    BoxView *view;
+    HWND hIcon;
+};
+
+static BOOL CALLBACK ReadBoxChild(HWND hWnd, LPARAM lParam)
+{
+    ChildContext *context = (ChildContext *)lParam;
+    char className[64];
+    GetClassNameA(hWnd, className, sizeof(className));
+    if (!IsWindowVisible(hWnd))
+        return TRUE;
+    if (!lstrcmpiA(className, "Static")) {
+        if ((GetWindowLongA(hWnd, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+            context->hIcon = hWnd;
+        else
+            GetWindowTextA(hWnd, context->view->text, sizeof(context->view->text));
+    } else if (!lstrcmpiA(className, "Button")) {
+        context->view->buttons++;
+        context->view->hButton = hWnd;
+        GetWindowTextA(hWnd, context->view->button, sizeof(context->view->button));
+    }
+    return TRUE;
+}
+
+// Reads the message box the user now sees, checks it, and presses its OK.
+// dialogShown: whether the settings dialog must be visible behind it.
+void ExpectMessage_(int line, Tool *tool, HWND hBox, Message message, BOOL dialogShown)
+{
+    static const char *texts[] = { ExpectedSuccessMessage, ExpectedNotFoundMessage, ExpectedPartialFailureMessage };
+    static const IconKind icons[] = { ICON_INFORMATION, ICON_ERROR, ICON_ERROR };
+    if (!hBox) {
+        Fail(line, "no message box");
+        return;
+    }
+    BoxView view;
+    memset(&view, 0, sizeof(view));
+    GetWindowTextA(hBox, view.caption, sizeof(view.caption));
+    ChildContext context = { &view, NULL };
+    EnumChildWindows(hBox, ReadBoxChild, (LPARAM)&context);
+    view.icon = ReadIconKind(context.hIcon);
+
+    CheckText_(line, "message", texts[message], view.text);
+    CheckText_(line, "message caption", ExpectedCaption, view.caption);
+    CHECK(view.icon == icons[message], "message icon %s, expected %s", IconKindName[view.icon],
+          IconKindName[icons[message]]);
+    CHECK(view.buttons == 1 && !lstrcmpA(view.button, "OK"), "message buttons: %d, last \"%s\"; expected OK only",
+          view.buttons, view.button);
+    CHECK(GetWindow(hBox, GW_OWNER) == tool->hDlg, "message box not owned by the settings dialog");
+    BOOL shown = tool->hDlg && IsWindowVisible(tool->hDlg);
+    CHECK(shown == dialogShown, "dialog visible %d behind the message, expected %d", shown, dialogShown);
+
+    Step("press OK on the message");
+    if (view.hButton)
+        PostMessageA(view.hButton, BM_CLICK, 0, 0);
+    for (DWORD waited = 0; IsWindow(hBox) && waited < WAIT_LIMIT; waited += 50)
+        Sleep(50);
+    CHECK(!IsWindow(hBox), "message box still there");
+}
+
+void Open_(int line, Tool *tool, LPCSTR toolFolder, LPCSTR arguments, LPCSTR currentDirectory)
+{
+    Step("open %s\\lq_setup.exe%s%s from %s", toolFolder, arguments[0] ? " " : "", arguments, currentDirectory);
+    StartTool(tool, toolFolder, arguments, currentDirectory);
+    HWND hBox = WaitForWindows_(line, tool);
+    if (hBox) {
+        char text[512] = "";
+        GetWindowTextA(hBox, text, sizeof(text));
+        Fail(line, "a message box came up at opening: caption \"%s\"", text);
+        ExpectMessage_(line, tool, hBox, MESSAGE_NOT_FOUND, FALSE);
+        WaitForWindows_(line, tool);
+    }
+}
+
+// Opening that must first show the not-found message, before the dialog.
+void OpenExpectingNotFound_(int line, Tool *tool, LPCSTR toolFolder, LPCSTR currentDirectory)
+{
+    Step("open %s\\lq_setup.exe from %s, expecting the not-found message first", toolFolder, currentDirectory);
+    StartTool(tool, toolFolder, "", currentDirectory);
+    HWND hBox = WaitForWindows_(line, tool);
+    ExpectMessage_(line, tool, hBox, MESSAGE_NOT_FOUND, FALSE);
+    hBox = WaitForWindows_(line, tool);
+    CHECK(hBox == NULL, "another message box came up");
+}
+
+void Tick_(int line, Tool *tool, int id)
+{
+    int before = CheckState(tool, id);
+    Step("click box %d", id);
+    DWORD_PTR result;
+    SendTimeout(GetDlgItem(tool->hDlg, id), BM_CLICK, 0, 0, &result);
+    int after = CheckState(tool, id);
+    CHECK(after == !before, "box %d went from %d to %d", id, before, after);
+}
+
+void PressButton(Tool *tool, int id)
+{
+    PostMessageA(GetDlgItem(tool->hDlg, id), BM_CLICK, 0, 0);
+}
+
+// Presses OK and reads the outcome message; the dialog stays behind it.
+void PressOk_(int line, Tool *tool, Message message)
+{
+    Step("press OK (設定する)");
+    PressButton(tool, IDOK);
+    for (DWORD waited = 0; waited < WAIT_LIMIT; waited += 50) {
+        HWND hBox = NULL;
+        FindToolWindows(tool, &hBox);
+        if (hBox) {
+            Settle(hBox);
+            ExpectMessage_(line, tool, hBox, message, TRUE);
+            return;
+        }
+        if (WaitForSingleObject(tool->pi.hProcess, 50) == WAIT_OBJECT_0)
+            break;
+    }
+    Fail(line, "no message after OK");
+}
+
+void SendKey(WORD key)
+{
+    INPUT input[2];
+    memset(input, 0, sizeof(input));
+    input[0].type = input[1].type = INPUT_KEYBOARD;
+    input[0].ki.wVk = input[1].ki.wVk = key;
+    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, input, sizeof(INPUT));
+}
+
+static void MouseClickAt(int x, int y)
+{
+    SetCursorPos(x, y);
+    INPUT input[2];
+    memset(input, 0, sizeof(input));
+    input[0].type = input[1].type = INPUT_MOUSE;
+    input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input[0], sizeof(INPUT));
+    Sleep(100);
+    SendInput(1, &input[1], sizeof(INPUT));
+}
+
+// A real mouse click in the middle of a control.
+void ClickWithMouse(HWND hWnd)
+{
+    RECT rect;
+    GetWindowRect(hWnd, &rect);
+    MouseClickAt((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+}
+
+// A real mouse click on the dialog's close box, found by hit-testing.
+static BOOL ClickCloseBox(Tool *tool)
+{
+    RECT rect;
+    GetWindowRect(tool->hDlg, &rect);
+    for (int y = rect.top; y < rect.top + 40; y++) {
+        for (int x = rect.right - 1; x > rect.right - 80; x--) {
+            DWORD_PTR hit = 0;
+            SendTimeout(tool->hDlg, WM_NCHITTEST, 0, MAKELPARAM(x, y), &hit);
+            if (hit == HTCLOSE) {
+                MouseClickAt(x - 4, y + 4);  // a few pixels into the box
+                return TRUE;
+            }
+        }
+    }
+    return FALSE;
+}
+
+void CloseWithout_(int line, Tool *tool, CloseWay way)
+{
+    switch (way) {
+    case CLOSE_CANCEL:
+        Step("press Cancel (キャンセル)");
+        PressButton(tool, IDCANCEL);
+        break;
+    case CLOSE_ESCAPE:
+        Step("press Escape");
+        SetForegroundWindow(tool->hDlg);
+        Settle(tool->hDlg);
+        SendKey(VK_ESCAPE);
+        break;
+    case CLOSE_BOX:
+        Step("click the close box");
+        SetForegroundWindow(tool->hDlg);
+        Settle(tool->hDlg);
+        CHECK(ClickCloseBox(tool), "no close box found on the dialog");
+        break;
+    }
+}
+
+// The tool must end by itself with exit code 0, showing nothing more.
+void ExpectExit_(int line, Tool *tool)
+{
+    DWORD status = WaitForSingleObject(tool->pi.hProcess, WAIT_LIMIT);
+    if (status != WAIT_OBJECT_0) {
+        HWND hBox = NULL;
+        FindToolWindows(tool, &hBox);
+        char text[512] = "";
+        if (hBox)
+            GetWindowTextA(hBox, text, sizeof(text));
+        Fail(line, "tool did not end (message box: %s \"%s\"); killing it", hBox ? "yes" : "no", text);
+        KillTool(tool);
+    }
+    DWORD code = 0xdeadbeef;
+    GetExitCodeProcess(tool->pi.hProcess, &code);
+    CHECK(code == 0, "exit code %lu, expected 0", code);
+    CloseHandle(tool->pi.hProcess);
+    CloseHandle(tool->pi.hThread);
+    Step("tool ended with exit code %lu", code);
+}
+
+// Opening the dialog: what it shows before the user does anything.
+void ExpectDialogLayout_(int line, Tool *tool)
+{
+    static const struct { int id; const char *text; } controls[] = {
+        { -1, "" },
+        { IDC_VIEW_IMAGE, "Lorvi-Qで画像を見る" },
+        { IDC_LIST_IMAGES, "Lorvi-Qで画像一覧表示" },
+        { IDC_SENDTO, "「送る」メニューに Lorvi-Q を追加" },
+        { IDOK, "設定する" },
+        { IDCANCEL, "キャンセル" },
+    };
+    char text[256];
+    GetWindowTextA(tool->hDlg, text, sizeof(text));
+    CheckText_(line, "dialog caption", ExpectedCaption, text);
+
+    // The controls in their order, which is also the tab order.
+    HWND hChild = GetWindow(tool->hDlg, GW_CHILD);
+    for (int i = 0; i < 6; i++, hChild = GetWindow(hChild, GW_HWNDNEXT)) {
+        if (!hChild) {
+            Fail(line, "control %d missing", i);
+            return;
+        }
+        int id = (short)GetDlgCtrlID(hChild);
+        CHECK(id == controls[i].id, "control %d: id %d, expected %d", i, id, controls[i].id);
+        GetWindowTextA(hChild, text, sizeof(text));
+        CheckText_(line, "control text", controls[i].text, text);
+    }
+
+    // Focus on the first tab stop; only the big icon set.
+    GUITHREADINFO info;
+    memset(&info, 0, sizeof(info));
+    info.cbSize = sizeof(info);
+    GetGUIThreadInfo(tool->pi.dwThreadId, &info);
+    CHECK(info.hwndFocus == GetDlgItem(tool->hDlg, IDC_VIEW_IMAGE), "focus not on box %d", IDC_VIEW_IMAGE);
+    // Wine answers WM_GETICON from another process with 0, so the icon is
+    // checked where the user sees it: scaled down in the caption.
+    RECT caption;
+    GetWindowRect(tool->hDlg, &caption);
+    caption.bottom = caption.top + GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFIXEDFRAME) + 4;
+    caption.right = caption.left + 40;
+    HMODULE hTool = LoadLibraryExA(ToolSource, NULL, LOAD_LIBRARY_AS_DATAFILE);
+    HICON hIcon = hTool ? (HICON)LoadImageA(hTool, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON, 32, 32, 0) : NULL;
+    CHECK(hIcon != NULL, "no icon %d of 32 by 32 in %s", IDI_APP, ToolSource);
+    if (hIcon)
+        CHECK(IconShownIn(hIcon, GetSystemMetrics(SM_CXSMICON), &caption), "icon %d not shown in the caption", IDI_APP);
+    if (hIcon)
+        DestroyIcon(hIcon);
+    if (hTool)
+        FreeLibrary(hTool);
+}
+
+static HWND FocusIn(Tool *tool)
+{
+    GUITHREADINFO info;
+    memset(&info, 0, sizeof(info));
+    info.cbSize = sizeof(info);
+    GetGUIThreadInfo(tool->pi.dwThreadId, &info);
+    return info.hwndFocus;
+}
+
+void PressKey(Tool *tool, WORD key, const char *name)
+{
+    Step("press %s", name);
+    SendKey(key);
+    Settle(tool->hDlg);
+}
+
+void ExpectFocus_(int line, Tool *tool, int id)
+{
+    HWND hFocus = FocusIn(tool);
+    CHECK(hFocus == GetDlgItem(tool->hDlg, id), "focus on control %d, expected %d",
+          hFocus ? (int)(short)GetDlgCtrlID(hFocus) : 0, id);
+}
+
