@@ -33,7 +33,7 @@ TEST_F(DataPathScriptStandinOnly, KeepsATrailByteOfTheFolderName)
         { 1252, "C:\\\\Users\\\\\x83\\\\\x83\x74\x83\x67" },
     };
     for (const auto &c : cases) {
-        SetUp();
+        ResetMachine();
         StandinSetCodePage(c.codePage);
         MakeFolders(appData.c_str());
         StandinSetAppDataFolder(appData.c_str());
@@ -41,7 +41,6 @@ TEST_F(DataPathScriptStandinOnly, KeepsATrailByteOfTheFolderName)
         EXPECT_EQ(Printable("var datpath = \"" + c.escapedFolder +
                             "\\\\lorviq\\\\filter.dat\";\r\n"),
                   Printable(Script())) << "code page " << c.codePage;
-        TearDown();
     }
 }
 
@@ -64,7 +63,7 @@ TEST_F(DataPathScriptStandinOnly, AnOldScriptStaysWhenNoNewOneCanBeWritten)
         { "fclose fails", "fclose", FALSE, TRUE, FALSE },
     };
     for (const auto &c : cases) {
-        SetUp();
+        ResetMachine();
         WriteFileBytes(ScriptPath().c_str(), "old");
         if (c.readOnly)
             SetFileAttributesA(ScriptPath().c_str(), FILE_ATTRIBUTE_READONLY);
@@ -77,7 +76,6 @@ TEST_F(DataPathScriptStandinOnly, AnOldScriptStaysWhenNoNewOneCanBeWritten)
             EXPECT_EQ("old", Script()) << c.name;
         }
         EXPECT_EQ(0, StandinMessageBoxCount()) << c.name << ": no message of its own";
-        TearDown();
     }
 }
 
@@ -94,7 +92,7 @@ TEST_F(DataPathScriptStandinOnly, PathsPastMaxPathWriteNoScript)
         { FALSE, 250, TRUE }, { FALSE, 251, TRUE }, { FALSE, 252, FALSE },
     };
     for (const auto &c : cases) {
-        SetUp();
+        ResetMachine();
         std::string folder = "C:\\" + std::string(c.length - 3, 'p');
         MakeFolders(folder.c_str());
         std::string tool = ToolFolder;
@@ -112,7 +110,6 @@ TEST_F(DataPathScriptStandinOnly, PathsPastMaxPathWriteNoScript)
             // 19 bytes of line, the data path, and its three separators again.
             EXPECT_EQ(19u + (c.length + 18) + 3, script.size());
         }
-        TearDown();
     }
 }
 

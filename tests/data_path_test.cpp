@@ -5,6 +5,14 @@
 
 namespace {
 
+// The machine alone: the escaping needs only its code page. The fixture
+// bears the function's name, so the function is called as ::EscapeScriptPath.
+class EscapeScriptPath : public ::testing::Test {
+protected:
+    void SetUp() override { MachineSetUp(); }
+    void TearDown() override { MachineTearDown(); }
+};
+
 struct EscapeCase {
     const char *name;
     UINT codePage;
@@ -12,9 +20,8 @@ struct EscapeCase {
     std::string expected;
 };
 
-TEST(EscapeScriptPath, DoublesEveryBackslashThatIsNotATrailByte)
+TEST_F(EscapeScriptPath, DoublesEveryBackslashThatIsNotATrailByte)
 {
-    MachineSetUp();
     const std::string so = "\x83\x5c";  // ソ: lead byte, then 0x5C
     const EscapeCase cases[] = {
         { "plain path", 1252, "C:\\a\\b", "C:\\\\a\\\\b" },
@@ -29,25 +36,22 @@ TEST(EscapeScriptPath, DoublesEveryBackslashThatIsNotATrailByte)
         if (!MachineUseCodePage(c.codePage))
             continue;
         char escaped[ESCAPED_PATH_SIZE];
-        EXPECT_EQ(1, EscapeScriptPath(c.input.c_str(), escaped, sizeof(escaped))) << c.name;
+        EXPECT_EQ(1, ::EscapeScriptPath(c.input.c_str(), escaped, sizeof(escaped))) << c.name;
         EXPECT_EQ(Printable(c.expected), Printable(escaped)) << c.name;
     }
-    MachineTearDown();
 }
 
-TEST(EscapeScriptPath, TheLongestPathFitsAndNothingRunsOver)
+TEST_F(EscapeScriptPath, TheLongestPathFitsAndNothingRunsOver)
 {
-    MachineSetUp();
     std::string slashes(MAX_PATH - 1, '\\');
     char escaped[ESCAPED_PATH_SIZE + 1];
     escaped[ESCAPED_PATH_SIZE] = 'G';
-    EXPECT_EQ(1, EscapeScriptPath(slashes.c_str(), escaped, ESCAPED_PATH_SIZE));
+    EXPECT_EQ(1, ::EscapeScriptPath(slashes.c_str(), escaped, ESCAPED_PATH_SIZE));
     EXPECT_EQ(2u * (MAX_PATH - 1), strlen(escaped));
     EXPECT_EQ('G', escaped[ESCAPED_PATH_SIZE]);
     // One byte short of room: refused, not cut.
-    EXPECT_EQ(0, EscapeScriptPath(slashes.c_str(), escaped, 2 * (MAX_PATH - 1)));
+    EXPECT_EQ(0, ::EscapeScriptPath(slashes.c_str(), escaped, 2 * (MAX_PATH - 1)));
     EXPECT_STREQ("", escaped);
-    MachineTearDown();
 }
 
 class DataPathScript : public ToolMachine {

@@ -38,7 +38,7 @@ class FaultMatrix : public StandinToolMachine {
 protected:
     void Prepare(const Scenario &s, Pass pass)
     {
-        SetUp();
+        ResetMachine();
         if (s.registered) {
             for (int row = 0; row < MENU_ENTRY_COUNT; row++) {
                 WriteRegValue(MenuEntryTable[row].keyPath, NULL, REG_SZ,
@@ -103,7 +103,6 @@ TEST_F(FaultMatrix, EveryCallFailedOnceKeepsThePromises)
             std::vector<std::string> names;
             for (int i = 0; i < StandinCallCount(); i++)
                 names.push_back(StandinCallName(i));
-            TearDown();
 
             for (size_t k = 0; k < names.size(); k++) {
                 Prepare(s, pass);
@@ -161,7 +160,6 @@ TEST_F(FaultMatrix, EveryCallFailedOnceKeepsThePromises)
                 if (names[k] != "RegCloseKey") {
                     EXPECT_EQ(0, StandinOpenKeyCount());
                 }
-                TearDown();
             }
         }
     }

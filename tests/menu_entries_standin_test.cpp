@@ -28,7 +28,7 @@ TEST_F(MenuEntriesStandinOnly, AValueThatCannotBeSetIsReported)
     // again; an old one keeps what could not be replaced.
     for (BOOL existing : { FALSE, TRUE }) {
         for (int occurrence = 1; occurrence <= 2; occurrence++) {
-            SetUp();
+            ResetMachine();
             if (existing) {
                 WriteRegValue(MenuEntryTable[0].keyPath, NULL, REG_SZ,
                               std::string(OldPage, sizeof(OldPage)));
@@ -45,7 +45,6 @@ TEST_F(MenuEntriesStandinOnly, AValueThatCannotBeSetIsReported)
                 EXPECT_EQ(std::string(OldPage, sizeof(OldPage)),
                           ReadRegValue(MenuEntryTable[0].keyPath, NULL).data);
             }
-            TearDown();
         }
     }
 }

@@ -65,7 +65,7 @@ TEST_F(MenuEntries, EachRowFollowsItsBox)
 {
     for (int row = 0; row < MENU_ENTRY_COUNT; row++) {
         for (const RowCase &c : RowCases) {
-            SetUp();
+            ResetMachine();
             const MenuEntry &entry = MenuEntryTable[row];
             int box = MenuEntryBoxId(row);
             PrepareKey(entry.keyPath, c.before);
@@ -103,7 +103,6 @@ TEST_F(MenuEntries, EachRowFollowsItsBox)
             }
             // The other row was clear and had no key: it stays so.
             EXPECT_FALSE(RegKeyExists(MenuEntryTable[1 - row].keyPath));
-            TearDown();
         }
     }
 }
@@ -128,7 +127,7 @@ TEST_F(MenuEntries, APagePathPastMaxPathCountsAsMissing)
         int result;
     } cases[] = { { 247, 1 }, { 248, 1 }, { 249, 0 } };
     for (const auto &c : cases) {
-        SetUp();
+        ResetMachine();
         std::string folder = InRoot(std::string(c.folderLength - strlen(MachineRoot()) - 1, 'f'));
         MakeFolders(folder.c_str());
         WriteFileBytes(JoinForTest(folder, "lorviq.htm").c_str(), "");
@@ -139,7 +138,6 @@ TEST_F(MenuEntries, APagePathPastMaxPathCountsAsMissing)
             EXPECT_EQ(JoinForTest(folder, "lorviq.htm") + '\0', page.data);
         else
             EXPECT_FALSE(RegKeyExists(MenuEntryTable[0].keyPath));
-        TearDown();
     }
 }
 
@@ -149,7 +147,7 @@ TEST_F(MenuEntries, ScanTicksTheRowsWhoseKeyExists)
         BOOL key0, key1;
     } cases[] = { { FALSE, FALSE }, { TRUE, FALSE }, { FALSE, TRUE }, { TRUE, TRUE } };
     for (const auto &c : cases) {
-        SetUp();
+        ResetMachine();
         // An empty key counts: only existence matters.
         if (c.key0)
             MakeRegKey(MenuEntryTable[0].keyPath);
@@ -159,7 +157,6 @@ TEST_F(MenuEntries, ScanTicksTheRowsWhoseKeyExists)
         EXPECT_EQ(c.key0 ? (UINT)BST_CHECKED : (UINT)BST_UNCHECKED, Box(IDC_VIEW_IMAGE));
         EXPECT_EQ(c.key1 ? (UINT)BST_CHECKED : (UINT)BST_UNCHECKED, Box(IDC_LIST_IMAGES));
         EXPECT_EQ((UINT)BST_UNCHECKED, Box(IDC_SENDTO));
-        TearDown();
     }
 }
 

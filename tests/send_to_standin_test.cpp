@@ -9,7 +9,7 @@ TEST_F(SendToStandinOnly, AFolderThatCannotBeReadIsNotTakenForNone)
 {
     const char *const calls[] = { "RegOpenKeyExA", "RegQueryValueExA" };
     for (const char *call : calls) {
-        SetUp();
+        ResetMachine();
         MakeShortcut("C:\\LORVIQ3.WSF");
         Tick(IDC_SENDTO, BST_CHECKED);
         StandinFailCall(call, 1, ERROR_ACCESS_DENIED);
@@ -22,7 +22,6 @@ TEST_F(SendToStandinOnly, AFolderThatCannotBeReadIsNotTakenForNone)
         EXPECT_EQ(0, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &failed));
         EXPECT_TRUE(failed) << call << ": the shortcut could not be removed";
         EXPECT_TRUE(PathFileExistsA(LinkPath().c_str())) << call;
-        TearDown();
     }
 }
 
@@ -45,7 +44,7 @@ TEST_F(SendToStandinOnly, EveryFailedComStepSavesNothingAndStaysBalanced)
         { "IPersistFile::Save", 0, 0 },
     };
     for (const auto &c : cases) {
-        SetUp();
+        ResetMachine();
         StandinFailCall(c.call, 1, c.error);
         EXPECT_EQ(c.result, CreateShortcut(LinkPath().c_str(), ShortcutDescription,
                                            "C:\\LORVIQ3.WSF")) << c.call;
@@ -53,7 +52,6 @@ TEST_F(SendToStandinOnly, EveryFailedComStepSavesNothingAndStaysBalanced)
         EXPECT_EQ(0, StandinComInitDepth()) << c.call;
         EXPECT_EQ(0, StandinComUnbalanced()) << c.call << ": CoUninitialize without CoInitialize";
         EXPECT_EQ(0, StandinComObjectsAlive()) << c.call;
-        TearDown();
     }
 }
 

@@ -26,13 +26,12 @@ TEST_F(SendTo, SyncFollowsTheShortcutsExistence)
         { FALSE, BST_UNCHECKED, BST_UNCHECKED },
     };
     for (const auto &c : cases) {
-        SetUp();
+        ResetMachine();
         if (c.present)
             WriteFileBytes(LinkPath().c_str(), "any");
         Tick(IDC_SENDTO, c.boxBefore);
         EXPECT_EQ(1, SyncSendToCheck(dialog, IDC_SENDTO, SendToValueName));
         EXPECT_EQ(c.boxAfter, Box(IDC_SENDTO)) << "present " << c.present;
-        TearDown();
     }
 }
 
@@ -63,7 +62,7 @@ TEST_F(SendTo, ABadFolderValueLeavesEverythingAlone)
     };
     for (const FolderValueCase &c : cases) {
         for (UINT box : { (UINT)BST_UNCHECKED, (UINT)BST_CHECKED }) {
-            SetUp();
+            ResetMachine();
             RegDeleteKeyA(HKEY_CURRENT_USER, ShellFoldersKey);
             if (c.keyPresent)
                 MakeRegKey(ShellFoldersKey);
@@ -90,7 +89,6 @@ TEST_F(SendTo, ABadFolderValueLeavesEverythingAlone)
                 EXPECT_EQ("existing", ReadFileBytes(LinkPath().c_str())) << "touched nothing";
                 EXPECT_EQ(box != 0, failed) << "a ticked box could not be carried out";
             }
-            TearDown();
         }
     }
 }
@@ -101,7 +99,7 @@ TEST_F(SendTo, AFolderThatIsNotThereHoldsNoShortcut)
     // shortcut is there, so the box is cleared and a clear box is carried
     // out; a tick is not (the folder is not made for it).
     for (UINT box : { (UINT)BST_UNCHECKED, (UINT)BST_CHECKED }) {
-        SetUp();
+        ResetMachine();
         SetSendToValue(REG_SZ, InRoot("Gone\\SendTo") + '\0');
         Tick(IDC_SENDTO, BST_CHECKED);
         SCOPED_TRACE(box ? "ticked" : "clear");
@@ -112,7 +110,6 @@ TEST_F(SendTo, AFolderThatIsNotThereHoldsNoShortcut)
         EXPECT_EQ(0, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &failed));
         EXPECT_EQ(box != 0, failed);
         EXPECT_FALSE(PathFileExistsA(InRoot("Gone").c_str()));
-        TearDown();
     }
 }
 
@@ -121,7 +118,7 @@ TEST_F(SendTo, AFolderWindowsRefusesIsNotTakenForNone)
     // "|" makes a name Windows will not look at (ERROR_INVALID_NAME): the
     // box keeps its state, and neither a tick nor a clear can be carried out.
     for (UINT box : { (UINT)BST_UNCHECKED, (UINT)BST_CHECKED }) {
-        SetUp();
+        ResetMachine();
         SetSendToValue(REG_SZ, InRoot("Send|To") + '\0');
         Tick(IDC_SENDTO, box);
         SCOPED_TRACE(box ? "ticked" : "clear");
@@ -130,7 +127,6 @@ TEST_F(SendTo, AFolderWindowsRefusesIsNotTakenForNone)
         BOOL failed = FALSE;
         EXPECT_EQ(0, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &failed));
         EXPECT_TRUE(failed);
-        TearDown();
     }
 }
 
@@ -149,7 +145,7 @@ TEST_F(SendTo, ATickedBoxSavesTheShortcutForTheCurrentDirectory)
         { "", "C:\\LORVIQ3.WSF" },
     };
     for (const auto &c : cases) {
-        SetUp();
+        ResetMachine();
         MakeShortcut("C:\\elsewhere\\LORVIQ3.WSF");
         std::string current = *c.currentDirectory ? InRoot(c.currentDirectory) : "C:\\";
         std::string target = *c.currentDirectory ? InRoot(c.target) : c.target;
@@ -164,7 +160,6 @@ TEST_F(SendTo, ATickedBoxSavesTheShortcutForTheCurrentDirectory)
         EXPECT_EQ(Printable(ShortcutDescription), Printable(link.description));
         EXPECT_EQ("", link.arguments);
         EXPECT_EQ("", link.workingDirectory);
-        TearDown();
     }
 }
 
@@ -182,7 +177,7 @@ TEST_F(SendTo, AClearBoxDeletesTheShortcut)
         { "read-only shortcut: kept, reported", TRUE, TRUE, TRUE, TRUE },
     };
     for (const auto &c : cases) {
-        SetUp();
+        ResetMachine();
         if (c.present)
             MakeShortcut("C:\\LORVIQ3.WSF");
         if (c.readOnly)
@@ -191,7 +186,6 @@ TEST_F(SendTo, AClearBoxDeletesTheShortcut)
         EXPECT_EQ(0, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &failed)) << c.name;
         EXPECT_EQ(c.presentAfter, PathFileExistsA(LinkPath().c_str())) << c.name;
         EXPECT_EQ(c.failed, failed) << c.name;
-        TearDown();
     }
 }
 
@@ -207,7 +201,7 @@ TEST_F(SendTo, PathsPastMaxPathAreRefusedWhole)
         { FALSE, 246, TRUE }, { FALSE, 247, TRUE }, { FALSE, 248, FALSE },
     };
     for (const auto &c : cases) {
-        SetUp();
+        ResetMachine();
         std::string folder = InRoot(std::string(c.length - strlen(MachineRoot()) - 1, 'd'));
         MakeFolders(folder.c_str());
         std::string link = LinkPath();
@@ -229,7 +223,6 @@ TEST_F(SendTo, PathsPastMaxPathAreRefusedWhole)
         if (c.created && !c.longSendTo) {
             EXPECT_EQ(folder + "\\LORVIQ3.WSF", read.target);
         }
-        TearDown();
     }
 }
 

@@ -160,7 +160,7 @@ TEST_F(Settings, OpeningLeavesAloneOnlyWhatItCouldNotSee)
         { "nothing in the way", NULL, 0, 0, NULL, 0 },
     };
     for (const auto &c : cases) {
-        SetUp();
+        ResetMachine();
         Tick(IDC_VIEW_IMAGE);
         Tick(IDC_LIST_IMAGES);
         Tick(IDC_SENDTO);
@@ -192,7 +192,6 @@ TEST_F(Settings, OpeningLeavesAloneOnlyWhatItCouldNotSee)
                                  : "C:\\Tools\\New\\LORVIQ3.WSF",
                   ReadShellLink(LinkPath().c_str()).target) << "the shortcut";
         EXPECT_EQ(shortcutUnseen ? (UINT)BST_UNCHECKED : (UINT)BST_CHECKED, Box(IDC_SENDTO));
-        TearDown();
     }
 }
 
@@ -233,7 +232,7 @@ TEST_F(Settings, AFailedWriteIsReportedAsAPartialFailure)
         { "fopen", TRUE, NotFoundMessage, FALSE, FALSE },
     };
     for (const auto &c : cases) {
-        SetUp();
+        ResetMachine();
         // Row 0 and Send To on, an old shortcut and entry to take away.
         MakeRegKey(MenuEntryTable[1].keyPath);
         MakeShortcut("C:\\LORVIQ3.WSF");
@@ -253,7 +252,6 @@ TEST_F(Settings, AFailedWriteIsReportedAsAPartialFailure)
                      (c.nothingTicked ? ", nothing ticked" : ""));
         ExpectOnlyMessage(c.message, c.message == SuccessMessage ? MB_ICONINFORMATION
                                                                  : MB_ICONERROR);
-        TearDown();
     }
 }
 
@@ -265,7 +263,7 @@ TEST_F(Settings, AModuleNameThatFillsItsBufferIsCutShort)
         int result;
     } cases[] = { { 258, 1 }, { 259, 1 }, { 260, 0 } };
     for (const auto &c : cases) {
-        SetUp();
+        ResetMachine();
         std::string folder = "C:\\" + std::string(c.length - 3 - 13, 'm');
         MoveToolTo(folder.c_str(), TRUE);
         Tick(IDC_VIEW_IMAGE);
@@ -274,7 +272,6 @@ TEST_F(Settings, AModuleNameThatFillsItsBufferIsCutShort)
         ExpectOnlyMessage(c.result ? SuccessMessage : NotFoundMessage,
                           c.result ? MB_ICONINFORMATION : MB_ICONERROR);
         EXPECT_EQ(c.result == 1, PathFileExistsA(JoinForTest(folder, "path.js").c_str()));
-        TearDown();
     }
 }
 
@@ -290,7 +287,7 @@ TEST_F(Settings, WithoutItsOwnFolderTheToolTouchesNoEntry)
         { "no short form", "GetShortPathNameA", "" },
     };
     for (const auto &c : cases) {
-        SetUp();
+        ResetMachine();
         MakeRegKey(MenuEntryTable[1].keyPath);
         Tick(IDC_VIEW_IMAGE);
         if (!c.moduleName.empty())
@@ -311,7 +308,6 @@ TEST_F(Settings, WithoutItsOwnFolderTheToolTouchesNoEntry)
         LoadSettings(dialog);
         EXPECT_FALSE(OkEnabled());
         ExpectOnlyMessage(NotFoundMessage, MB_ICONERROR);
-        TearDown();
     }
 }
 

@@ -37,6 +37,13 @@ void ToolMachine::TearDown()
     MachineTearDown();
 }
 
+void ToolMachine::ResetMachine()
+{
+    // Virtual: a fixture's own SetUp and TearDown come too.
+    TearDown();
+    SetUp();
+}
+
 std::string ToolMachine::InTool(LPCSTR name)
 {
     return JoinForTest(ToolFolder, name);

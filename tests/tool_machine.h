@@ -21,6 +21,8 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+    // A fresh machine for the next row of a table, as between two tests.
+    void ResetMachine();
 
     // The path of name in the tool folder, and of the shortcut.
     static std::string InTool(LPCSTR name);
