@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include "tests/expected_texts.h"
+
 namespace {
 
 class DataPathScriptStandinOnly : public StandinToolMachine {
@@ -12,14 +14,10 @@ protected:
     std::string DataFolder() { return JoinForTest(AppDataFolder, "lorviq"); }
 };
 
-const char ExpectedLine[] =
-    "var datpath = \"C:\\\\Documents and Settings\\\\user\\\\Application Data"
-    "\\\\lorviq\\\\filter.dat\";\r\n";
-
 TEST_F(DataPathScriptStandinOnly, WritesTheEscapedDataPathInOneLine)
 {
     EXPECT_EQ(1, WriteDataPathScript(dialog, ToolFolder));
-    EXPECT_EQ(Printable(ExpectedLine), Printable(Script()));
+    EXPECT_EQ(Printable(StandinScriptLine), Printable(Script()));
 }
 
 TEST_F(DataPathScriptStandinOnly, KeepsATrailByteOfTheFolderName)
@@ -64,7 +62,7 @@ TEST_F(DataPathScriptStandinOnly, AnOldScriptStaysWhenNoNewOneCanBeWritten)
     };
     for (const auto &c : cases) {
         ResetMachine();
-        WriteFileBytes(ScriptPath().c_str(), "old");
+        WriteFileBytes(ScriptPath().c_str(), OldScriptLine);
         if (c.readOnly)
             SetFileAttributesA(ScriptPath().c_str(), FILE_ATTRIBUTE_READONLY);
         if (c.failingCall != NULL)
@@ -73,7 +71,7 @@ TEST_F(DataPathScriptStandinOnly, AnOldScriptStaysWhenNoNewOneCanBeWritten)
         StandinClearFaults();
         EXPECT_EQ(c.folderMade, PathFileExistsA(DataFolder().c_str())) << c.name;
         if (c.oldKept) {
-            EXPECT_EQ("old", Script()) << c.name;
+            EXPECT_EQ(OldScriptLine, Script()) << c.name;
         }
         EXPECT_EQ(0, StandinMessageBoxCount()) << c.name << ": no message of its own";
     }

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "tests/expected_texts.h"
+
 namespace {
 
 enum Pass { LOAD, APPLY_SILENT, APPLY_REPORT };
@@ -32,8 +34,6 @@ const Scenario Scenarios[] = {
     { "shortcut only, removed", FALSE, FALSE, TRUE, TRUE, { 0, 0, 0 } },
 };
 
-const char OldPath[] = "C:\\OLD\\lorviq.htm";
-
 class FaultMatrix : public StandinToolMachine {
 protected:
     void Prepare(const Scenario &s, Pass pass)
@@ -42,14 +42,14 @@ protected:
         if (s.registered) {
             for (int row = 0; row < MENU_ENTRY_COUNT; row++) {
                 WriteRegValue(MenuEntryTable[row].keyPath, NULL, REG_SZ,
-                              std::string(OldPath, sizeof(OldPath)));
+                              std::string(OldPagePath, sizeof(OldPagePath)));
                 WriteRegValue(MenuEntryTable[row].keyPath, "contexts", REG_BINARY, "\x01");
             }
         }
         if (s.registered || s.shortcutOnly)
             MakeShortcut("C:\\OLD\\LORVIQ3.WSF");
         if (s.oldScript)
-            WriteFileBytes(InTool("path.js").c_str(), "var datpath = \"old\";\r\n");
+            WriteFileBytes(InTool("path.js").c_str(), OldScriptLine);
         if (!s.pagesPresent) {
             RemovePage("lorviq.htm");
             RemovePage("lorviq2.htm");

@@ -1,11 +1,11 @@
 // The context-menu entries when the registry fails them.
 #include "tests/standin_tool_machine.h"
 
+#include "tests/expected_texts.h"
+
 namespace {
 
 class MenuEntriesStandinOnly : public StandinToolMachine {};
-
-const char OldPage[] = "C:\\OLD\\lorviq.htm";
 
 TEST_F(MenuEntriesStandinOnly, AKeyThatCannotBeCreatedSkipsOnlyItsRow)
 {
@@ -31,7 +31,7 @@ TEST_F(MenuEntriesStandinOnly, AValueThatCannotBeSetIsReported)
             ResetMachine();
             if (existing) {
                 WriteRegValue(MenuEntryTable[0].keyPath, NULL, REG_SZ,
-                              std::string(OldPage, sizeof(OldPage)));
+                              std::string(OldPagePath, sizeof(OldPagePath)));
             }
             Tick(IDC_VIEW_IMAGE);
             StandinFailCall("RegSetValueExA", occurrence, 0);
@@ -42,7 +42,7 @@ TEST_F(MenuEntriesStandinOnly, AValueThatCannotBeSetIsReported)
             EXPECT_TRUE(failed);
             EXPECT_EQ(existing, RegKeyExists(MenuEntryTable[0].keyPath));
             if (existing && occurrence == 1) {
-                EXPECT_EQ(std::string(OldPage, sizeof(OldPage)),
+                EXPECT_EQ(std::string(OldPagePath, sizeof(OldPagePath)),
                           ReadRegValue(MenuEntryTable[0].keyPath, NULL).data);
             }
         }

@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+#include "tests/expected_texts.h"
+
 namespace {
 
 class MenuEntries : public ToolMachine {};
@@ -38,8 +40,6 @@ const RowCase RowCases[] = {
     { "clear, values of the wrong types: deleted", KEY_WITH_WRONG_TYPES, BST_UNCHECKED, TRUE, 1, FALSE, FALSE, FALSE, BST_UNCHECKED },
 };
 
-const char OldPage[] = "C:\\OLD\\lorviq.htm";
-
 void PrepareKey(LPCSTR keyPath, KeyBefore before)
 {
     if (before == NO_KEY)
@@ -53,7 +53,7 @@ void PrepareKey(LPCSTR keyPath, KeyBefore before)
         WriteRegValue(keyPath, "contexts", REG_SZ, std::string("32", 3));
         return;
     }
-    WriteRegValue(keyPath, NULL, REG_SZ, std::string(OldPage, sizeof(OldPage)));
+    WriteRegValue(keyPath, NULL, REG_SZ, std::string(OldPagePath, sizeof(OldPagePath)));
     WriteRegValue(keyPath, "contexts", REG_BINARY, std::string(1, '\x01'));
     if (before == KEY_WITH_OTHER_VALUE)
         WriteRegValue(keyPath, "flags", REG_DWORD, std::string("\x02\0\0\0", 4));
@@ -94,7 +94,7 @@ TEST_F(MenuEntries, EachRowFollowsItsBox)
                 EXPECT_EQ(Printable(std::string(1, (char)entry.contextMask)),
                           Printable(contexts.data));
             } else if (c.keyAfter && c.before != KEY_WITH_WRONG_TYPES) {
-                EXPECT_EQ(Printable(std::string(OldPage, sizeof(OldPage))), Printable(page.data));
+                EXPECT_EQ(Printable(std::string(OldPagePath, sizeof(OldPagePath))), Printable(page.data));
                 EXPECT_EQ(std::string(1, '\x01'), contexts.data);
             }
             if (c.before == KEY_WITH_OTHER_VALUE && c.keyAfter) {

@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+#include "tests/expected_texts.h"
+
 namespace {
 
 class SendTo : public ToolMachine {
@@ -207,7 +209,7 @@ TEST_F(SendTo, PathsPastMaxPathAreRefusedWhole)
         std::string link = LinkPath();
         if (c.longSendTo) {
             SetSendToValue(REG_SZ, folder + '\0');
-            link = folder + "\\Lorvi-Q.LNK";
+            link = folder + "\\" + ExpectedShortcutName;
         } else {
             ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str()));
         }

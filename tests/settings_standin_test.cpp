@@ -52,9 +52,7 @@ TEST_F(Settings, TypicalUseRegistersTheFirstEntry)
     EXPECT_FALSE(RegKeyExists(MenuEntryTable[1].keyPath));
     EXPECT_FALSE(PathFileExistsA(LinkPath().c_str()));
     EXPECT_TRUE(PathFileExistsA(JoinForTest(AppDataFolder, "lorviq").c_str()));
-    EXPECT_EQ(Printable("var datpath = \"C:\\\\Documents and Settings\\\\user\\\\Application Data"
-                        "\\\\lorviq\\\\filter.dat\";\r\n"),
-              Printable(ReadFileBytes(InTool("path.js").c_str())))
+    EXPECT_EQ(Printable(StandinScriptLine), Printable(ReadFileBytes(InTool("path.js").c_str())))
         << "written in the long form of the tool folder";
 }
 

@@ -15,6 +15,12 @@ extern char ShortToolFolder[MAX_PATH];  // C:\PROGRA~1\VIEWER~1
 extern char AppDataFolder[MAX_PATH];    // C:\Documents and Settings\user\Application Data
 extern char SendToFolder[MAX_PATH];     // C:\Documents and Settings\user\SendTo
 
+// The path.js line the tool writes for AppDataFolder on the stand-in: the
+// data file's path, every backslash doubled.
+static const char StandinScriptLine[] =
+    "var datpath = \"C:\\\\Documents and Settings\\\\user\\\\Application Data"
+    "\\\\lorviq\\\\filter.dat\";\r\n";
+
 class ToolMachine : public ::testing::Test {
 protected:
     HWND dialog = NULL;
