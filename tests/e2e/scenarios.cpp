@@ -137,13 +137,12 @@ static void RegisteredPageMissing(void)
     ExpectNoScript(other);
 }
 
-// Registers both entries and the shortcut from one folder, then opens the
-// tool from another folder holding the pages and leaves by closeWay: the
-// load pass alone has repointed everything.
-static void MovedTool(CloseWay closeWay)
+// Registers both entries and the shortcut from a product folder, then moves
+// the product elsewhere. Gives the new folder, its short form and the
+// shortcut's target as registered.
+static void RegisterAllThenMove(LPSTR newFolder, LPSTR shortNew, LPSTR oldTarget)
 {
-    char oldFolder[MAX_PATH], newFolder[MAX_PATH], shortOld[MAX_PATH], shortNew[MAX_PATH];
-    char target[MAX_PATH];
+    char oldFolder[MAX_PATH], shortOld[MAX_PATH];
     TestFolder(oldFolder, "Old Place\\Lorvi-Q Viewer");
     TestFolder(newFolder, "New Place\\Lorvi-Q Viewer");
     MakeToolFolder(oldFolder, TRUE, TRUE);
@@ -158,14 +157,23 @@ static void MovedTool(CloseWay closeWay)
     ExpectExit(&tool);
     ExpectMenuEntry(0, shortOld);
     ExpectMenuEntry(1, shortOld);
-    ScriptTarget(oldFolder, target);
-    ExpectShortcut(target);
+    ScriptTarget(oldFolder, oldTarget);
+    ExpectShortcut(oldTarget);
 
     Step("move the product to %s", newFolder);
     MakeToolFolder(newFolder, TRUE, TRUE);
     ShortForm(newFolder, shortNew);
     DeleteFolderTree(oldFolder);
+}
 
+// The product moved, opened from its new folder and left by closeWay: the
+// load pass alone has repointed everything.
+static void MovedTool(CloseWay closeWay)
+{
+    char newFolder[MAX_PATH], shortNew[MAX_PATH], target[MAX_PATH];
+    RegisterAllThenMove(newFolder, shortNew, target);
+
+    Tool tool;
     Open(&tool, newFolder, "", newFolder);
     ExpectDialog(&tool, 1, 1, 1, TRUE);
     CloseWithout(&tool, closeWay);
@@ -402,39 +410,20 @@ static void DataFolderIsAFile(void)
     }
 }
 
-// Registers everything from one folder, then points the "SendTo" value at a
-// folder that can't be looked at and opens the tool moved to another
-// folder: the entries are repointed at once; the shortcut, which the tool
-// could not see, is left as it was.
+// The product moved, and the "SendTo" value pointing at a folder that can't
+// be looked at: opening the tool repoints the entries at once; the shortcut,
+// which the tool could not see, is left as it was.
 static void SendToOutOfReach(LPCSTR sendTo)
 {
-    char oldFolder[MAX_PATH], newFolder[MAX_PATH], shortOld[MAX_PATH], shortNew[MAX_PATH];
-    char target[MAX_PATH];
-    TestFolder(oldFolder, "Old Place\\Lorvi-Q Viewer");
-    TestFolder(newFolder, "New Place\\Lorvi-Q Viewer");
-    MakeToolFolder(oldFolder, TRUE, TRUE);
-    ShortForm(oldFolder, shortOld);
-
-    Tool tool;
-    Open(&tool, oldFolder, "", oldFolder);
-    Tick(&tool, IDC_VIEW_IMAGE);
-    Tick(&tool, IDC_LIST_IMAGES);
-    Tick(&tool, IDC_SENDTO);
-    PressOk(&tool, MESSAGE_SUCCESS);
-    ExpectExit(&tool);
-    ScriptTarget(oldFolder, target);
-    ExpectShortcut(target);
-
-    Step("move the product to %s", newFolder);
-    MakeToolFolder(newFolder, TRUE, TRUE);
-    ShortForm(newFolder, shortNew);
-    DeleteFolderTree(oldFolder);
+    char newFolder[MAX_PATH], shortNew[MAX_PATH], target[MAX_PATH];
+    RegisterAllThenMove(newFolder, shortNew, target);
 
     char sendToBefore[MAX_PATH];
     GetSendToFolder(sendToBefore);
     Step("name %s as the Send To folder", sendTo);
     SetSendToFolder(sendTo);
 
+    Tool tool;
     Open(&tool, newFolder, "", newFolder);
     ExpectDialog(&tool, 1, 1, 0, TRUE);
     CloseWithout(&tool, CLOSE_CANCEL);

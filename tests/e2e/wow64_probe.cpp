@@ -2,25 +2,10 @@
 // suspended and asks IsWow64Process about it (ended before it runs a line),
 // then checks the two registry facts the tool leans on under WOW64.
 // usage: wow64_probe.exe <path of lq_setup.exe> wow64|native
-#include "platform/win32.h"
+#include "tests/e2e/e2e.h"
 
-#include <stdarg.h>
+#include <stdio.h>
 #include <string.h>
-
-static int failures;
-
-static void Fail(int line, const char *format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    printf("  FAIL (line %d): ", line);
-    vprintf(format, args);
-    printf("\n");
-    va_end(args);
-    failures++;
-}
-
-#define EXPECT(cond, ...) ((cond) ? (void)0 : Fail(__LINE__, __VA_ARGS__))
 
 static const char *YesNo(BOOL value)
 {
@@ -138,6 +123,6 @@ int main(int argc, char **argv)
     CheckFont(0, "the tool's own");
     CheckFont(KEY_WOW64_64KEY, "64-bit");
     CheckUserKeysShared();
-    printf(failures ? "FAILED: %d\n" : "passed\n", failures);
-    return failures ? 1 : 0;
+    printf(Failures ? "FAILED: %d\n" : "passed\n", Failures);
+    return Failures ? 1 : 0;
 }
