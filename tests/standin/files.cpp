@@ -420,25 +420,37 @@ BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES security)
     return TRUE;
 }
 
-BOOL DeleteFileA(LPCSTR path)
+// How a call on what is at a path starts: the fault a test set, the path
+// recorded as asked, a name Windows refuses (when checkName), and the host
+// path of what is there. FALSE, with the last error set, when the call ends
+// here.
+static BOOL FindExisting(const char *call, LPCSTR path, BOOL checkName, std::string *host,
+                         BOOL *isDirectory)
 {
     DWORD error;
-    BOOL fail = StandinFault("DeleteFileA", ERROR_ACCESS_DENIED, &error);
+    BOOL fail = StandinFault(call, ERROR_ACCESS_DENIED, &error);
     StandinLastAsked().subject = path != NULL ? path : "";
     if (fail) {
         SetLastError(error);
         return FALSE;
     }
-    if (HasInvalidName(path)) {
+    if (checkName && HasInvalidName(path)) {
         SetLastError(ERROR_INVALID_NAME);
         return FALSE;
     }
-    std::string host;
-    BOOL isDirectory = FALSE;
-    if (!StandinMapPath(path, &host) || !HostExists(host, &isDirectory)) {
-        SetLastError(host.empty() ? ERROR_PATH_NOT_FOUND : MissingError(host));
+    if (!StandinMapPath(path, host) || !HostExists(*host, isDirectory)) {
+        SetLastError(host->empty() ? ERROR_PATH_NOT_FOUND : MissingError(*host));
         return FALSE;
     }
+    return TRUE;
+}
+
+BOOL DeleteFileA(LPCSTR path)
+{
+    std::string host;
+    BOOL isDirectory = FALSE;
+    if (!FindExisting("DeleteFileA", path, TRUE, &host, &isDirectory))
+        return FALSE;
     if (isDirectory || StandinIsReadOnly(host) || unlink(host.c_str()) != 0) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -448,19 +460,10 @@ BOOL DeleteFileA(LPCSTR path)
 
 BOOL RemoveDirectoryA(LPCSTR path)
 {
-    DWORD error;
-    BOOL fail = StandinFault("RemoveDirectoryA", ERROR_ACCESS_DENIED, &error);
-    StandinLastAsked().subject = path != NULL ? path : "";
-    if (fail) {
-        SetLastError(error);
-        return FALSE;
-    }
     std::string host;
     BOOL isDirectory = FALSE;
-    if (!StandinMapPath(path, &host) || !HostExists(host, &isDirectory)) {
-        SetLastError(host.empty() ? ERROR_PATH_NOT_FOUND : MissingError(host));
+    if (!FindExisting("RemoveDirectoryA", path, FALSE, &host, &isDirectory))
         return FALSE;
-    }
     // Only an empty folder goes; a file is not a folder.
     if (!isDirectory) {
         SetLastError(ERROR_DIRECTORY);
@@ -475,23 +478,10 @@ BOOL RemoveDirectoryA(LPCSTR path)
 
 DWORD GetFileAttributesA(LPCSTR path)
 {
-    DWORD error;
-    BOOL fail = StandinFault("GetFileAttributesA", ERROR_ACCESS_DENIED, &error);
-    StandinLastAsked().subject = path != NULL ? path : "";
-    if (fail) {
-        SetLastError(error);
-        return INVALID_FILE_ATTRIBUTES;
-    }
-    if (HasInvalidName(path)) {
-        SetLastError(ERROR_INVALID_NAME);
-        return INVALID_FILE_ATTRIBUTES;
-    }
     std::string host;
     BOOL isDirectory = FALSE;
-    if (!StandinMapPath(path, &host) || !HostExists(host, &isDirectory)) {
-        SetLastError(host.empty() ? ERROR_PATH_NOT_FOUND : MissingError(host));
+    if (!FindExisting("GetFileAttributesA", path, TRUE, &host, &isDirectory))
         return INVALID_FILE_ATTRIBUTES;
-    }
     DWORD attributes = isDirectory ? FILE_ATTRIBUTE_DIRECTORY : 0;
     if (StandinIsReadOnly(host))
         attributes |= FILE_ATTRIBUTE_READONLY;
