@@ -21,7 +21,7 @@ base_exe=$build/bench/baseline.exe
 msg_exe=$build/bench/baseline_message.exe
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/lq-bench.XXXXXX")
-trap 'scripts/wine-session.sh stop "$work/session"; rm -rf "$work"' EXIT
+trap '"$root/scripts/wine-session.sh" stop "$work/session"; rm -rf "$work"' EXIT
 # A fresh 32-bit prefix on a virtual X server of its own.
 scripts/wine-session.sh start "$work/session" >/dev/null
 . "$work/session"

@@ -26,7 +26,7 @@ headless=1
 if [ -n "${DISPLAY:-}" ] && [ "${LQ_HEADLESS:-0}" != 1 ]; then headless=0; fi
 state=$(mktemp "${TMPDIR:-/tmp}/lq_run.XXXXXX")
 log=$state.wine
-trap 'scripts/wine-session.sh stop "$state"; rm -f "$state" "$log"' EXIT
+trap '"$root/scripts/wine-session.sh" stop "$state"; rm -f "$state" "$log"' EXIT
 display_option=()
 [ $headless = 0 ] && display_option=(--display)
 scripts/wine-session.sh start "$state" --prefix "${LQ_WINEPREFIX:-$root/.wine}" "${display_option[@]}"
