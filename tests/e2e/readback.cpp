@@ -2,8 +2,6 @@
 // of the scenarios, and checks of what the tool wrote.
 #include "tests/e2e/readback.h"
 
-#include <string.h>
-
 #include <string>
 
 #include "tests/expected_texts.h"
@@ -100,41 +98,33 @@ void ExpectNoMenuKey_(int line, int row)
 
 void ExpectMenuEntry_(int line, int row, LPCSTR shortFolder)
 {
-    HKEY hKey;
-    LONG status = RegOpenKeyExA(HKEY_CURRENT_USER, Rows[row].keyPath, 0, KEY_READ, &hKey);
-    if (status != ERROR_SUCCESS) {
-        Fail(line, "key of %s missing (error %ld)", Rows[row].pageName, status);
+    const MenuRow *entry = &Rows[row];
+    if (!RegKeyExists(entry->keyPath)) {
+        Fail(line, "key of %s missing", entry->pageName);
         return;
     }
-    char expected[MAX_PATH];
-    lstrcpyA(expected, shortFolder);
-    lstrcatA(expected, "\\");
-    lstrcatA(expected, Rows[row].pageName);
+    std::string expected = JoinForTest(shortFolder, entry->pageName);
+    expected += '\0';
+    RegRead page = ReadRegValue(entry->keyPath, NULL);
+    CHECK(page.exists && page.type == REG_SZ, "default value of %s: exists %d, type %lu, expected REG_SZ",
+          entry->pageName, page.exists, page.type);
+    CheckBytes_(line, "default value (with its zero)", expected.data(), (int)expected.size(),
+                page.data.data(), (int)page.data.size());
 
-    // Buffers poisoned, so that a value shorter than it says shows.
-    BYTE data[2 * MAX_PATH];
-    memset(data, 0xbd, sizeof(data));
-    DWORD type = 0xdeadbeef, size = sizeof(data);
-    status = RegQueryValueExA(hKey, NULL, NULL, &type, data, &size);
-    CHECK(status == ERROR_SUCCESS, "default value of %s: error %ld", Rows[row].pageName, status);
-    CHECK(type == REG_SZ, "default value of %s: type %lu, expected REG_SZ", Rows[row].pageName, type);
-    CheckBytes_(line, "default value (with its zero)", expected, lstrlenA(expected) + 1, (char *)data,
-                status == ERROR_SUCCESS ? (int)size : 0);
+    RegRead contexts = ReadRegValue(entry->keyPath, "contexts");
+    CHECK(contexts.exists && contexts.type == REG_BINARY, "contexts of %s: exists %d, type %lu, expected REG_BINARY",
+          entry->pageName, contexts.exists, contexts.type);
+    CheckBytes_(line, "contexts", (const char *)&entry->contexts, 1, contexts.data.data(), (int)contexts.data.size());
 
-    memset(data, 0xbd, sizeof(data));
-    type = 0xdeadbeef;
-    size = sizeof(data);
-    status = RegQueryValueExA(hKey, "contexts", NULL, &type, data, &size);
-    CHECK(status == ERROR_SUCCESS, "contexts of %s: error %ld", Rows[row].pageName, status);
-    CHECK(type == REG_BINARY, "contexts of %s: type %lu, expected REG_BINARY", Rows[row].pageName, type);
-    CheckBytes_(line, "contexts", (const char *)&Rows[row].contexts, 1, (char *)data,
-                status == ERROR_SUCCESS ? (int)size : 0);
-
+    // Nothing else in the key.
+    HKEY hKey;
     DWORD subKeys = 0xdeadbeef, values = 0xdeadbeef;
-    RegQueryInfoKeyA(hKey, NULL, NULL, NULL, &subKeys, NULL, NULL, &values, NULL, NULL, NULL, NULL);
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, entry->keyPath, 0, KEY_READ, &hKey) == ERROR_SUCCESS) {
+        RegQueryInfoKeyA(hKey, NULL, NULL, NULL, &subKeys, NULL, NULL, &values, NULL, NULL, NULL, NULL);
+        RegCloseKey(hKey);
+    }
     CHECK(subKeys == 0 && values == 2, "key of %s: %lu subkeys, %lu values; expected 0 and 2",
-          Rows[row].pageName, subKeys, values);
-    RegCloseKey(hKey);
+          entry->pageName, subKeys, values);
 }
 
 // --- The shortcut -----------------------------------------------------------

@@ -6,6 +6,8 @@
 
 #include <string.h>
 
+#include <string>
+
 #include "res/resource.h"
 #include "tests/e2e/readback.h"
 #include "tests/e2e/tool_windows.h"
@@ -254,14 +256,12 @@ static void AppDataWithTrailByte(void)
     TestFolder(appData, "ソフト\\AppData");
     MakeFolders(appData);
 
-    HKEY hKey;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, ExpectedUserShellFoldersKey, 0, KEY_ALL_ACCESS, &hKey) != ERROR_SUCCESS) {
-        FixtureFailed("cannot open User Shell Folders");
-    }
-    BYTE saved[2 * MAX_PATH];
-    DWORD savedType = 0, savedSize = sizeof(saved);
-    LONG savedStatus = RegQueryValueExA(hKey, "AppData", NULL, &savedType, saved, &savedSize);
-    RegSetValueExA(hKey, "AppData", 0, REG_EXPAND_SZ, (const BYTE *)appData, lstrlenA(appData) + 1);
+    // Windows takes the folder from User Shell Folders; it is put back after.
+    RegRead saved = ReadRegValue(ExpectedUserShellFoldersKey, "AppData");
+    if (!saved.exists)
+        FixtureFailed("no AppData value under User Shell Folders");
+    WriteRegValue(ExpectedUserShellFoldersKey, "AppData", REG_EXPAND_SZ,
+                  std::string(appData, lstrlenA(appData) + 1));
 
     char got[MAX_PATH];
     GetAppDataFolder(got);
@@ -277,11 +277,7 @@ static void AppDataWithTrailByte(void)
     lstrcpyA(dataFolder, JoinForTest(appData, "lorviq").c_str());
     EXPECT(IsFolder(dataFolder), "data folder %s missing", dataFolder);
 
-    if (savedStatus == ERROR_SUCCESS)
-        RegSetValueExA(hKey, "AppData", 0, savedType, saved, savedSize);
-    else
-        RegDeleteValueA(hKey, "AppData");
-    RegCloseKey(hKey);
+    WriteRegValue(ExpectedUserShellFoldersKey, "AppData", saved.type, saved.data);
 }
 
 // The product in a folder whose name holds 表 (0x95 0x5C): the tool must
