@@ -1,7 +1,22 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian 12 machine lacks for building and testing lq_setup.
-# Safe to run again: it only asks apt for packages that are not installed yet.
+# Installs what a fresh Debian 12 machine lacks for building and testing
+# lq_setup, then checks that every command the test layers and scripts use
+# is there.
 set -euo pipefail
+usage="usage: scripts/install-deps.sh
+
+Installs the Debian packages that lq_setup's builds, tests and scripts need
+and are not installed yet (as root; a few minutes the first time, about a
+minute more for Wine's 32-bit part), sets up the Japanese locale, then checks
+that each command they run is on PATH and names any that is not. Safe to run
+again: with everything there it only checks.
+
+  LQ_HOST_ONLY=1   only what the host, sanitize and fuzz layers need"
+. "$(dirname "$0")/lib.sh"
+lq_no_arguments "$@"
+
+host_only=0
+[ "${LQ_HOST_ONLY:-0}" = 1 ] && host_only=1
 
 need=()
 want() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed' || need+=("$1"); }
@@ -9,7 +24,7 @@ want() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok ins
 # Host build and tests.
 for p in cmake make g++ clang libclang-rt-14-dev googletest libgtest-dev; do want "$p"; done
 # Cross-build, Wine with its 32-bit part, virtual X server, Japanese locale and font, readers for the tests.
-if [ "${LQ_HOST_ONLY:-0}" != 1 ]; then
+if [ $host_only = 0 ]; then
   for p in g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xdotool x11-apps imagemagick locales \
            fonts-ipafont-gothic fonts-wine liblnk-utils python3-pefile icoutils zip osslsigncode openssl; do want "$p"; done
 fi
@@ -19,16 +34,52 @@ if [ ${#need[@]} -gt 0 ]; then
     echo "install-deps: missing packages: ${need[*]} (run as root to install them)" >&2
     exit 1
   fi
+  echo "install-deps: installing ${need[*]} (a few minutes)"
   export DEBIAN_FRONTEND=noninteractive
   case " ${need[*]} " in *":i386"*)
     dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386 ;;
   esac
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+  lq_run apt-get update -qq
+  lq_run --out /dev/null apt-get install -y -qq --no-install-recommends "${need[@]}"
 fi
 
-if [ "${LQ_HOST_ONLY:-0}" != 1 ] && ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf8$'; then
+if [ $host_only = 0 ] && ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf8$'; then
+  if [ "$(id -u)" != 0 ]; then
+    echo "install-deps: the ja_JP.UTF-8 locale is missing (run as root to make it)" >&2
+    exit 1
+  fi
   sed -i 's/^# *ja_JP.UTF-8 UTF-8/ja_JP.UTF-8 UTF-8/' /etc/locale.gen
   grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' >> /etc/locale.gen
-  locale-gen >/dev/null
+  lq_run --out /dev/null locale-gen
 fi
+
+# A package can be installed and its command still not be found (PATH, a
+# removed alternative): each command by name, with what needs it.
+commands=(
+  "host sanitize: cmake make g++"
+  "fuzz: clang clang++"
+)
+if [ $host_only = 0 ]; then
+  commands+=(
+    "wine-tests windows: i686-w64-mingw32-g++-posix i686-w64-mingw32-gcc-posix i686-w64-mingw32-g++-win32 i686-w64-mingw32-gcc-win32 i686-w64-mingw32-windres"
+    "wine-tests windows run.sh: wine wineboot wineserver winepath Xvfb xdotool iconv setsid timeout"
+    "windows run.sh: lnkinfo import"
+    "windows: wrestool zip osslsigncode openssl"
+  )
+fi
+missing=0
+for row in "${commands[@]}"; do
+  for c in ${row#*: }; do
+    if ! command -v "$c" >/dev/null 2>&1; then
+      echo "install-deps: $c is missing (${row%%: *} need it), though its package is installed: is it on PATH?" >&2
+      missing=1
+    fi
+  done
+done
+# The executable file check and the benchmark use Debian's own Python,
+# where python3-pefile installs the module.
+if [ $host_only = 0 ] && ! /usr/bin/python3 -c 'import pefile' 2>/dev/null; then
+  echo "install-deps: /usr/bin/python3 cannot import pefile (windows needs it), though python3-pefile is installed" >&2
+  missing=1
+fi
+exit $missing
