@@ -2,28 +2,44 @@
 # Benchmark, run by hand: the release lq_setup.exe against a baseline dialog
 # program built the same way, both under Wine on a virtual X server in a
 # fresh Japanese-locale prefix; prints medians, ratios, sizes and imports.
-# usage: bench/run.sh [ROUNDS]   (default 7; not part of the test command)
 set -euo pipefail
+usage="usage: bench/run.sh [ROUNDS]
+
+Builds lq_setup.exe and a baseline dialog program in build/bench and measures
+both under Wine, alternating, ROUNDS measured rounds per scenario (default 7;
+a few minutes), in a fresh Wine session. The results go to stdout, what it
+is doing to stderr. Not part of the test command."
+. "$(dirname "$0")/../scripts/lib.sh"
+rounds=7
+if [ $# -gt 0 ]; then
+  case $1 in
+    -h|--help) [ $# -eq 1 ] || lq_bad_usage "unexpected argument: $2"; lq_usage ;;
+    *[!0-9]*|0*) lq_bad_usage "ROUNDS must be a whole number above 0, not $1" ;;
+  esac
+  [ $# -eq 1 ] || lq_bad_usage "unexpected argument: $2"
+  rounds=$1
+fi
 cd "$(dirname "$0")/.."
 root=$PWD
-rounds=${1:-7}
+lq_need cmake i686-w64-mingw32-g++-win32 wine /usr/bin/python3
 
 # The tool, the baseline and the driver in one build, so with the same
 # toolchain, build type and flags as the release.
 build=$root/build/bench
 rm -rf "$build"
-cmake -S . -B "$build" \
+echo "bench: building in build/bench (about 20 s)" >&2
+lq_run --out /dev/null cmake -S . -B "$build" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-i686.cmake" \
-  -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF -DLQ_BENCH=ON >/dev/null
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+  -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF -DLQ_BENCH=ON
+lq_run --out /dev/null cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)"
 tool_exe=$build/ui/lq_setup.exe
 base_exe=$build/bench/baseline.exe
 msg_exe=$build/bench/baseline_message.exe
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/lq-bench.XXXXXX")
-trap '"$root/scripts/wine-session.sh" stop "$work/session"; rm -rf "$work"' EXIT
+lq_at_exit '"$root/scripts/wine-session.sh" stop "$work/session" >&2; rm -rf "$work"'
 # A fresh 32-bit prefix on a virtual X server of its own.
-scripts/wine-session.sh start "$work/session" >/dev/null
+lq_run --to-stderr scripts/wine-session.sh start "$work/session"
 . "$work/session"
 
 # The tool's copy sits among the product's files, so every box can be
@@ -45,11 +61,12 @@ printf '// Lorvi-Q\r\n' >"$bench_c/tool/lorviq3.wsf"
 # pass rewrites it all). Output to files: Wine's services must not hold a
 # pipe of ours open.
 for ticks in 000 111; do
-  if ! wine "$bench_c/bench_driver.exe" "$rounds" "$ticks" \
+  echo "bench: $rounds rounds with the boxes $ticks (about $((rounds * 5)) s)" >&2
+  if ! lq_run --out "$work/runs-$ticks.tsv" --err "$work/driver.err" \
+      wine "$bench_c/bench_driver.exe" "$rounds" "$ticks" \
       'baseline=C:\bench\base\baseline.exe' \
       'baseline_message=C:\bench\message\baseline_message.exe' \
-      'lq_setup=C:\bench\tool\lq_setup.exe' \
-      >"$work/runs-$ticks.tsv" 2>"$work/driver.err"; then
+      'lq_setup=C:\bench\tool\lq_setup.exe'; then
     cat "$work/driver.err" >&2
     echo "bench: the driver failed (boxes $ticks)" >&2
     exit 1
