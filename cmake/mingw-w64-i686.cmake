@@ -17,9 +17,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Cross-built test programs run under Wine.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
-
 # Stand alone on a clean Windows: no libgcc or libstdc++ DLLs, and no link
 # timestamp, so two builds give the same bytes.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp")
