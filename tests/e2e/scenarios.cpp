@@ -77,7 +77,7 @@ static void FirstStartWithoutPages(void)
     Open(&tool, folder, "", folder);
     ExpectDialog(&tool, 0, 0, 0, TRUE);
     Tick(&tool, IDC_VIEW_IMAGE);
-    Step("press OK (設定する)");
+    Step("press OK (%s)", ExpectedOkButton);
     PressButton(&tool, IDOK);
     HWND hBox = WaitForWindows(&tool);
     // The box is cleared before the message comes up.

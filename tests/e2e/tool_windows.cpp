@@ -20,7 +20,7 @@ static BOOL CALLBACK FindToolWindow(HWND hWnd, LPARAM lParam)
     GetWindowThreadProcessId(hWnd, &processId);
     char className[64];
     if (processId != context->processId || !GetClassNameA(hWnd, className, sizeof(className)) ||
-        lstrcmpA(className, "#32770"))
+        lstrcmpA(className, ExpectedDialogClass))
         return TRUE;
     if (GetDlgItem(hWnd, IDC_VIEW_IMAGE))
         context->hDlg = hWnd;
@@ -249,8 +249,8 @@ void ExpectMessage_(int line, Tool *tool, HWND hBox, Message message, BOOL dialo
     CheckText_(line, "message caption", ExpectedCaption, view.caption);
     CHECK(view.icon == icons[message], "message icon %s, expected %s", IconKindName[view.icon],
           IconKindName[icons[message]]);
-    CHECK(view.buttons == 1 && !lstrcmpA(view.button, "OK"), "message buttons: %d, last \"%s\"; expected OK only",
-          view.buttons, view.button);
+    CHECK(view.buttons == 1 && !lstrcmpA(view.button, ExpectedMessageButton),
+          "message buttons: %d, last \"%s\"; expected %s only", view.buttons, view.button, ExpectedMessageButton);
     CHECK(GetWindow(hBox, GW_OWNER) == tool->hDlg, "message box not owned by the settings dialog");
     BOOL shown = tool->hDlg && IsWindowVisible(tool->hDlg);
     CHECK(shown == dialogShown, "dialog visible %d behind the message, expected %d", shown, dialogShown);
@@ -306,7 +306,7 @@ void PressButton(Tool *tool, int id)
 // Presses OK and reads the outcome message; the dialog stays behind it.
 void PressOk_(int line, Tool *tool, Message message)
 {
-    Step("press OK (設定する)");
+    Step("press OK (%s)", ExpectedOkButton);
     PressButton(tool, IDOK);
     for (DWORD waited = 0; waited < WAIT_LIMIT; waited += 50) {
         HWND hBox = NULL;
@@ -375,7 +375,7 @@ void CloseWithout_(int line, Tool *tool, CloseWay way)
 {
     switch (way) {
     case CLOSE_CANCEL:
-        Step("press Cancel (キャンセル)");
+        Step("press Cancel (%s)", ExpectedCancelButton);
         PressButton(tool, IDCANCEL);
         break;
     case CLOSE_ESCAPE:
@@ -419,11 +419,11 @@ void ExpectDialogLayout_(int line, Tool *tool)
 {
     static const struct { int id; const char *text; } controls[] = {
         { -1, "" },
-        { IDC_VIEW_IMAGE, "Lorvi-Qで画像を見る" },
-        { IDC_LIST_IMAGES, "Lorvi-Qで画像一覧表示" },
-        { IDC_SENDTO, "「送る」メニューに Lorvi-Q を追加" },
-        { IDOK, "設定する" },
-        { IDCANCEL, "キャンセル" },
+        { IDC_VIEW_IMAGE, ExpectedViewImageBox },
+        { IDC_LIST_IMAGES, ExpectedListImagesBox },
+        { IDC_SENDTO, ExpectedSendToBox },
+        { IDOK, ExpectedOkButton },
+        { IDCANCEL, ExpectedCancelButton },
     };
     char text[256];
     GetWindowTextA(tool->hDlg, text, sizeof(text));
