@@ -5,7 +5,6 @@
 //   e2e_driver <lq_setup.exe> <scenario>   one scenario
 //   e2e_driver <lq_setup.exe> --all        every scenario, then one summary line
 //   e2e_driver --list                      the scenarios' names
-//   e2e_driver --check-list NAME...        whether NAME... are the scenarios
 #include <stdio.h>
 
 #include "tests/e2e/e2e.h"
@@ -87,23 +86,6 @@ static int RunAll(void)
     return passed == ScenarioCount ? 0 : 1;
 }
 
-// Whether names are exactly the scenarios, in their order.
-static int CheckList(int count, char **names)
-{
-    int mismatches = 0;
-    for (int i = 0; i < count || i < ScenarioCount; i++) {
-        const char *listed = i < count ? names[i] : "(none)";
-        const char *known = i < ScenarioCount ? Scenarios[i].name : "(none)";
-        if (lstrcmpA(listed, known)) {
-            printf("scenario %d: listed %s, the driver has %s\n", i, listed, known);
-            mismatches++;
-        }
-    }
-    printf("%d scenarios listed, %d in the driver: %s\n", count, ScenarioCount,
-           mismatches ? "they differ" : "the same");
-    return mismatches ? 1 : 0;
-}
-
 int main(int argc, char **argv)
 {
     if (argc == 2 && !lstrcmpA(argv[1], "--list")) {
@@ -111,11 +93,9 @@ int main(int argc, char **argv)
             printf("%s\n", Scenarios[i].name);
         return 0;
     }
-    if (argc >= 2 && !lstrcmpA(argv[1], "--check-list"))
-        return CheckList(argc - 2, argv + 2);
     if (argc != 3) {
         printf("usage: e2e_driver <lq_setup.exe> <scenario> | --all\n"
-               "       e2e_driver --list | --check-list NAME...\n");
+               "       e2e_driver --list\n");
         return 2;
     }
     if (!RunningUnderWine() && !GetEnvironmentVariableA(ThrowawayVariable, NULL, 0)) {

@@ -493,23 +493,9 @@ static void KeyboardOnly(void)
     ExpectScriptForAppData(folder);
 }
 
+#define SCENARIO(name, function) { #name, function },
 const Scenario Scenarios[] = {
-    { "typical_use", TypicalUse },
-    { "ok_with_nothing_ticked", OkWithNothingTicked },
-    { "first_start_without_pages", FirstStartWithoutPages },
-    { "registered_page_missing", RegisteredPageMissing },
-    { "moved_tool_cancel", MovedToolCancel },
-    { "moved_tool_escape", MovedToolEscape },
-    { "moved_tool_close_box", MovedToolCloseBox },
-    { "send_to_shortcut", SendToShortcut },
-    { "drive_root_current_directory", DriveRootCurrentDirectory },
-    { "appdata_with_trail_byte", AppDataWithTrailByte },
-    { "tool_folder_with_trail_byte", ToolFolderWithTrailByte },
-    { "locked_script", LockedScript },
-    { "command_line_ignored", CommandLineIgnored },
-    { "data_folder_is_a_file", DataFolderIsAFile },
-    { "send_to_on_a_server_that_is_down", SendToOnAServerThatIsDown },
-    { "send_to_name_refused", SendToNameRefused },
-    { "keyboard_only", KeyboardOnly },
+#include "tests/e2e/scenario_list.h"
 };
+#undef SCENARIO
 const int ScenarioCount = sizeof(Scenarios) / sizeof(Scenarios[0]);
