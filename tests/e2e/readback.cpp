@@ -65,16 +65,26 @@ void TestFolder(LPSTR path, LPCSTR name)
     lstrcpyA(path, JoinForTest(TestRoot, name).c_str());
 }
 
-void MakeToolFolder(LPCSTR folder, BOOL viewPage, BOOL listPage)
+void MakeProductFolder(LPCSTR folder, int files)
 {
+    static const struct { int file; LPCSTR name; LPCSTR content; } Files[] = {
+        { VIEW_PAGE, "lorviq.htm", "<html><body>view</body></html>\r\n" },
+        { LIST_PAGE, "lorviq2.htm", "<html><body>list</body></html>\r\n" },
+        { SEND_TO_SCRIPT, "lorviq3.wsf", "<job><script language=\"JScript\">WScript.Echo(\"list\");</script></job>\r\n" },
+    };
     MakeFolders(folder);
+    for (int i = 0; i < 3; i++) {
+        if (files & Files[i].file)
+            WriteFileBytes(JoinForTest(folder, Files[i].name).c_str(), Files[i].content);
+    }
+}
+
+void MakeToolFolder(LPCSTR folder, int files)
+{
+    MakeProductFolder(folder, files);
     std::string exe = JoinForTest(folder, "lq_setup.exe");
     if (!CopyFileA(ToolSource, exe.c_str(), FALSE))
         FixtureFailed("cannot copy %s to %s", ToolSource, exe.c_str());
-    if (viewPage)
-        WriteFileBytes(JoinForTest(folder, "lorviq.htm").c_str(), "<html><body>view</body></html>\r\n");
-    if (listPage)
-        WriteFileBytes(JoinForTest(folder, "lorviq2.htm").c_str(), "<html><body>list</body></html>\r\n");
 }
 
 void ShortForm(LPCSTR folder, LPSTR shortFolder)

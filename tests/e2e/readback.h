@@ -18,9 +18,21 @@ void SetSendToFolder(LPCSTR folder);
 
 // Every scenario starts from a user who never ran the tool.
 void ResetUser(void);
-// A product folder under TestRoot: lq_setup.exe and the pages asked for.
+// A folder under TestRoot.
 void TestFolder(LPSTR path, LPCSTR name);
-void MakeToolFolder(LPCSTR folder, BOOL viewPage, BOOL listPage);
+// What a Lorvi-Q folder holds for the tool: the two pages and the script
+// the Send To shortcut points at.
+enum ProductFiles {
+    NO_PRODUCT_FILES = 0,
+    VIEW_PAGE = 1,
+    LIST_PAGE = 2,
+    SEND_TO_SCRIPT = 4,
+    ALL_PRODUCT_FILES = VIEW_PAGE | LIST_PAGE | SEND_TO_SCRIPT,
+};
+// Makes folder with the product files asked for (ProductFiles bits) in it;
+// MakeToolFolder copies lq_setup.exe in too.
+void MakeProductFolder(LPCSTR folder, int files);
+void MakeToolFolder(LPCSTR folder, int files);
 // The 8.3 form of folder, which the context-menu entries hold.
 void ShortForm(LPCSTR folder, LPSTR shortFolder);
 // The shortcut's target for the tool started in currentDirectory.

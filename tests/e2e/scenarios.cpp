@@ -26,7 +26,7 @@ static void TypicalUse(void)
 {
     char folder[MAX_PATH], shortFolder[MAX_PATH];
     TestFolder(folder, "Program Files\\Lorvi-Q Viewer");
-    MakeToolFolder(folder, TRUE, TRUE);
+    MakeToolFolder(folder, ALL_PRODUCT_FILES);
     ShortForm(folder, shortFolder);
     RequireShortDiffers(folder, shortFolder);
 
@@ -49,7 +49,7 @@ static void OkWithNothingTicked(void)
 {
     char folder[MAX_PATH];
     TestFolder(folder, "Lorvi-Q Viewer");
-    MakeToolFolder(folder, TRUE, TRUE);
+    MakeToolFolder(folder, ALL_PRODUCT_FILES);
 
     Tool tool;
     Open(&tool, folder, "", folder);
@@ -71,7 +71,7 @@ static void FirstStartWithoutPages(void)
 {
     char folder[MAX_PATH];
     TestFolder(folder, "Somewhere Else");
-    MakeToolFolder(folder, FALSE, FALSE);
+    MakeToolFolder(folder, NO_PRODUCT_FILES);
 
     Tool tool;
     Open(&tool, folder, "", folder);
@@ -103,8 +103,8 @@ static void RegisteredPageMissing(void)
     char product[MAX_PATH], shortProduct[MAX_PATH], other[MAX_PATH], shortOther[MAX_PATH];
     TestFolder(product, "Lorvi-Q Viewer");
     TestFolder(other, "Half Copied");
-    MakeToolFolder(product, TRUE, TRUE);
-    MakeToolFolder(other, FALSE, TRUE);
+    MakeToolFolder(product, ALL_PRODUCT_FILES);
+    MakeToolFolder(other, LIST_PAGE);
     ShortForm(product, shortProduct);
     ShortForm(other, shortOther);
 
@@ -147,7 +147,7 @@ static void RegisterAllThenMove(LPSTR newFolder, LPSTR shortNew, LPSTR oldTarget
     char oldFolder[MAX_PATH], shortOld[MAX_PATH];
     TestFolder(oldFolder, "Old Place\\Lorvi-Q Viewer");
     TestFolder(newFolder, "New Place\\Lorvi-Q Viewer");
-    MakeToolFolder(oldFolder, TRUE, TRUE);
+    MakeToolFolder(oldFolder, ALL_PRODUCT_FILES);
     ShortForm(oldFolder, shortOld);
 
     Tool tool;
@@ -163,7 +163,7 @@ static void RegisterAllThenMove(LPSTR newFolder, LPSTR shortNew, LPSTR oldTarget
     ExpectShortcut(oldTarget);
 
     Step("move the product to %s", newFolder);
-    MakeToolFolder(newFolder, TRUE, TRUE);
+    MakeToolFolder(newFolder, ALL_PRODUCT_FILES);
     ShortForm(newFolder, shortNew);
     DeleteFolderTree(oldFolder);
 }
@@ -193,14 +193,14 @@ static void MovedToolEscape(void) { MovedTool(CLOSE_ESCAPE); }
 static void MovedToolCloseBox(void) { MovedTool(CLOSE_BOX); }
 
 // The Send To shortcut: created, saved again from another current
-// directory, removed.
+// directory that has the script, removed.
 static void SendToShortcut(void)
 {
     char folder[MAX_PATH], elsewhere[MAX_PATH], target[MAX_PATH];
     TestFolder(folder, "Lorvi-Q Viewer");
-    TestFolder(elsewhere, "My Pictures");
-    MakeToolFolder(folder, TRUE, TRUE);
-    MakeFolders(elsewhere);
+    TestFolder(elsewhere, "Scripts Elsewhere");
+    MakeToolFolder(folder, ALL_PRODUCT_FILES);
+    MakeProductFolder(elsewhere, SEND_TO_SCRIPT);
 
     Tool tool;
     Open(&tool, folder, "", folder);
@@ -234,16 +234,43 @@ static void SendToShortcut(void)
 // C:\LORVIQ3.WSF. A target in the root is what the user gets.
 static void DriveRootCurrentDirectory(void)
 {
-    char folder[MAX_PATH];
+    char folder[MAX_PATH], driveFolder[MAX_PATH], target[MAX_PATH];
     TestFolder(folder, "Lorvi-Q Viewer");
-    MakeToolFolder(folder, TRUE, TRUE);
+    MakeToolFolder(folder, ALL_PRODUCT_FILES);
+
+    // A root that holds the script: C:\ where the user may put a file there
+    // (under Wine, which runs everything as an administrator); for a
+    // standard user on Windows, a folder given a drive letter of its own,
+    // as subst does, from L on.
+    char drive[] = "C:", root[] = "C:\\";
+    std::string rootScript = JoinForTest(root, "lorviq3.wsf");
+    MakeProductFolder(root, SEND_TO_SCRIPT);
+    BOOL mapped = !IsFile(rootScript.c_str());
+    if (mapped) {
+        TestFolder(driveFolder, "Drive Root");
+        MakeProductFolder(driveFolder, SEND_TO_SCRIPT);
+        for (drive[0] = 'L'; drive[0] <= 'Z'; drive[0]++) {
+            root[0] = drive[0];
+            if (GetDriveTypeA(root) == DRIVE_NO_ROOT_DIR)
+                break;
+        }
+        if (drive[0] > 'Z' || !DefineDosDeviceA(0, drive, driveFolder))
+            FixtureFailed("cannot give %s a drive letter (error %lu)", driveFolder, GetLastError());
+        Step("%s is %s", root, driveFolder);
+    }
 
     Tool tool;
-    Open(&tool, folder, "", "C:\\");
+    Open(&tool, folder, "", root);
     Tick(&tool, IDC_SENDTO);
     PressOk(&tool, MESSAGE_SUCCESS);
     ExpectExit(&tool);
-    ExpectShortcut("C:\\LORVIQ3.WSF");
+    ScriptTarget(root, target);
+    ExpectShortcut(target);
+
+    if (mapped)
+        DefineDosDeviceA(DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE, drive, driveFolder);
+    else
+        DeleteFileA(rootScript.c_str());
 }
 
 // An application-data folder with ソ (0x83 0x5C) in its name: that 0x5C
@@ -252,7 +279,7 @@ static void AppDataWithTrailByte(void)
 {
     char folder[MAX_PATH], appData[MAX_PATH], dataFolder[MAX_PATH];
     TestFolder(folder, "Lorvi-Q Viewer");
-    MakeToolFolder(folder, TRUE, TRUE);
+    MakeToolFolder(folder, ALL_PRODUCT_FILES);
     TestFolder(appData, "ソフト\\AppData");
     MakeFolders(appData);
 
@@ -286,7 +313,7 @@ static void ToolFolderWithTrailByte(void)
 {
     char folder[MAX_PATH], shortFolder[MAX_PATH];
     TestFolder(folder, "画像表示\\Lorvi-Q Viewer");
-    MakeToolFolder(folder, TRUE, TRUE);
+    MakeToolFolder(folder, ALL_PRODUCT_FILES);
     ShortForm(folder, shortFolder);
 
     Tool tool;
@@ -307,7 +334,7 @@ static void LockedScript(void)
 {
     char folder[MAX_PATH], shortFolder[MAX_PATH], script[MAX_PATH];
     TestFolder(folder, "Lorvi-Q Viewer");
-    MakeToolFolder(folder, TRUE, TRUE);
+    MakeToolFolder(folder, ALL_PRODUCT_FILES);
     ShortForm(folder, shortFolder);
     lstrcpyA(script, JoinForTest(folder, "path.js").c_str());
     WriteFileBytes(script, OldScriptLine);
@@ -335,14 +362,14 @@ static void CommandLineIgnored(void)
     };
     char folder[MAX_PATH], shortFolder[MAX_PATH], target[MAX_PATH];
     TestFolder(folder, "Lorvi-Q Viewer");
-    MakeToolFolder(folder, TRUE, TRUE);
+    MakeToolFolder(folder, ALL_PRODUCT_FILES);
     ShortForm(folder, shortFolder);
     ScriptTarget(folder, target);
 
     for (int i = 0; i < 4; i++) {
         Step("case %d: command line %s", i, commandLines[i]);
         ResetUser();
-        MakeToolFolder(folder, TRUE, TRUE);
+        MakeToolFolder(folder, ALL_PRODUCT_FILES);
         Tool tool;
         Open(&tool, folder, commandLines[i], folder);
         ExpectDialog(&tool, 0, 0, 0, TRUE);
@@ -373,7 +400,7 @@ static void DataFolderIsAFile(void)
     static const char content[] = "someone else's file\r\n";
     char folder[MAX_PATH], shortFolder[MAX_PATH], dataFolder[MAX_PATH], script[MAX_PATH];
     TestFolder(folder, "Lorvi-Q Viewer");
-    MakeToolFolder(folder, TRUE, TRUE);
+    MakeToolFolder(folder, ALL_PRODUCT_FILES);
     ShortForm(folder, shortFolder);
     lstrcpyA(script, JoinForTest(folder, "path.js").c_str());
     GetAppDataFolder(dataFolder);
@@ -446,7 +473,7 @@ static void KeyboardOnly(void)
     static const int tabOrder[] = { IDC_VIEW_IMAGE, IDC_LIST_IMAGES, IDC_SENDTO, IDOK, IDCANCEL, IDC_VIEW_IMAGE };
     char folder[MAX_PATH], shortFolder[MAX_PATH], target[MAX_PATH];
     TestFolder(folder, "Lorvi-Q Viewer");
-    MakeToolFolder(folder, TRUE, TRUE);
+    MakeToolFolder(folder, ALL_PRODUCT_FILES);
     ShortForm(folder, shortFolder);
     ScriptTarget(folder, target);
 
