@@ -13,6 +13,9 @@ extern const char TestRoot[];
 // How long to wait for the tool; a cold Wine start takes seconds.
 enum { WAIT_LIMIT = 20000 };
 
+// Whether the driver runs under Wine rather than Windows.
+BOOL RunningUnderWine(void);
+
 // Failures of the scenario under way; main() reports and resets them.
 extern int Failures;
 

@@ -18,7 +18,7 @@ char ToolSource[MAX_PATH];
 // to be thrown away.
 static const char ThrowawayVariable[] = "LQ_E2E_THROWAWAY_ACCOUNT";
 
-static BOOL RunningUnderWine(void)
+BOOL RunningUnderWine(void)
 {
     HMODULE hNtdll = GetModuleHandleA("ntdll.dll");
     return hNtdll != NULL && GetProcAddress(hNtdll, "wine_get_version") != NULL;

@@ -45,11 +45,20 @@ void GetShortcutPath(LPSTR path)
     lstrcpyA(path, JoinForTest(path, ExpectedShortcutName).c_str());
 }
 
+const char *const LoadOrderPrograms[2] = { "lq_setup.exe", "plant_control.exe" };
+
+std::string WineProgramKey(LPCSTR program)
+{
+    return JoinForTest("Software\\Wine\\AppDefaults", program);
+}
+
 void ResetUser(void)
 {
     char path[MAX_PATH];
-    for (int i = 0; i < 2; i++)
+    for (int i = 0; i < 2; i++) {
         RegDeleteKeyA(HKEY_CURRENT_USER, Rows[i].keyPath);
+        DeleteRegTree(WineProgramKey(LoadOrderPrograms[i]).c_str());
+    }
     GetShortcutPath(path);
     DeleteFileA(path);
     // The data folder, or a file that a scenario put in its place.
@@ -70,7 +79,7 @@ void MakeProductFolder(LPCSTR folder, int files)
     static const struct { int file; LPCSTR name; LPCSTR content; } Files[] = {
         { VIEW_PAGE, "lorviq.htm", "<html><body>view</body></html>\r\n" },
         { LIST_PAGE, "lorviq2.htm", "<html><body>list</body></html>\r\n" },
-        { SEND_TO_SCRIPT, "lorviq3.wsf", "<job><script language=\"JScript\">WScript.Echo(\"list\");</script></job>\r\n" },
+        { SEND_TO_SCRIPT, "lorviq3.wsf", "<job><script language=\"JScript\"></script></job>\r\n" },
     };
     MakeFolders(folder);
     for (int i = 0; i < 3; i++) {

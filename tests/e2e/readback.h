@@ -5,6 +5,8 @@
 #ifndef LQ_TESTS_E2E_READBACK_H
 #define LQ_TESTS_E2E_READBACK_H
 
+#include <string>
+
 #include "tests/e2e/e2e.h"
 
 // The user's application-data folder and the Send To folder (the "SendTo"
@@ -15,6 +17,12 @@ void GetSendToFolder(LPSTR path);
 void GetShortcutPath(LPSTR path);
 // Names folder as the Send To folder, for a scenario that needs another.
 void SetSendToFolder(LPCSTR folder);
+
+// Wine's settings for one program, by its file name, under HKCU: where a
+// scenario gives a program a DLL load order of its own. The programs given
+// one: the tool, then the DLL-planting scenario's control.
+std::string WineProgramKey(LPCSTR program);
+extern const char *const LoadOrderPrograms[2];
 
 // Every scenario starts from a user who never ran the tool.
 void ResetUser(void);

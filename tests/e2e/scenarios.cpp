@@ -20,6 +20,18 @@ static void RequireShortDiffers(LPCSTR folder, LPCSTR shortFolder)
         FixtureFailed("%s has no distinct short form", folder);
 }
 
+// Presses OK where what box id needs is not there: the box is cleared
+// before the not-found message comes up, after path.js is written.
+static void PressOkWhereMissing_(int line, Tool *tool, int id)
+{
+    Step("press OK (%s)", ExpectedOkButton);
+    PressButton(tool, IDOK);
+    HWND hBox = WaitForWindows_(line, tool);
+    CHECK(CheckState(tool, id) == 0, "box %d still ticked under the message", id);
+    ExpectMessage_(line, tool, hBox, MESSAGE_NOT_FOUND, TRUE);
+}
+#define PressOkWhereMissing(...) PressOkWhereMissing_(__LINE__, __VA_ARGS__)
+
 // The user starts the tool from the product's folder, ticks the first entry
 // and presses 設定する.
 static void TypicalUse(void)
@@ -77,12 +89,7 @@ static void FirstStartWithoutPages(void)
     Open(&tool, folder, "", folder);
     ExpectDialog(&tool, 0, 0, 0, TRUE);
     Tick(&tool, IDC_VIEW_IMAGE);
-    Step("press OK (%s)", ExpectedOkButton);
-    PressButton(&tool, IDOK);
-    HWND hBox = WaitForWindows(&tool);
-    // The box is cleared before the message comes up.
-    EXPECT(CheckState(&tool, IDC_VIEW_IMAGE) == 0, "box %d still ticked under the message", IDC_VIEW_IMAGE);
-    ExpectMessage(&tool, hBox, MESSAGE_NOT_FOUND, TRUE);
+    PressOkWhereMissing(&tool, IDC_VIEW_IMAGE);
     ExpectExit(&tool);
 
     ExpectNoMenuKey(0);
@@ -139,28 +146,35 @@ static void RegisteredPageMissing(void)
     ExpectNoScript(other);
 }
 
-// Registers both entries and the shortcut from a product folder, then moves
-// the product elsewhere. Gives the new folder, its short form and the
-// shortcut's target as registered.
-static void RegisterAllThenMove(LPSTR newFolder, LPSTR shortNew, LPSTR oldTarget)
+// Makes a product folder and registers both entries and the shortcut from
+// it. Gives the folder's short form and the shortcut's target.
+static void RegisterAll(LPCSTR folder, LPSTR shortFolder, LPSTR target)
 {
-    char oldFolder[MAX_PATH], shortOld[MAX_PATH];
-    TestFolder(oldFolder, "Old Place\\Lorvi-Q Viewer");
-    TestFolder(newFolder, "New Place\\Lorvi-Q Viewer");
-    MakeToolFolder(oldFolder, ALL_PRODUCT_FILES);
-    ShortForm(oldFolder, shortOld);
+    MakeToolFolder(folder, ALL_PRODUCT_FILES);
+    ShortForm(folder, shortFolder);
 
     Tool tool;
-    Open(&tool, oldFolder, "", oldFolder);
+    Open(&tool, folder, "", folder);
     Tick(&tool, IDC_VIEW_IMAGE);
     Tick(&tool, IDC_LIST_IMAGES);
     Tick(&tool, IDC_SENDTO);
     PressOk(&tool, MESSAGE_SUCCESS);
     ExpectExit(&tool);
-    ExpectMenuEntry(0, shortOld);
-    ExpectMenuEntry(1, shortOld);
-    ScriptTarget(oldFolder, oldTarget);
-    ExpectShortcut(oldTarget);
+    ExpectMenuEntry(0, shortFolder);
+    ExpectMenuEntry(1, shortFolder);
+    ScriptTarget(folder, target);
+    ExpectShortcut(target);
+}
+
+// Registers everything from a product folder, then moves the product
+// elsewhere. Gives the new folder, its short form and the shortcut's target
+// as registered.
+static void RegisterAllThenMove(LPSTR newFolder, LPSTR shortNew, LPSTR oldTarget)
+{
+    char oldFolder[MAX_PATH], shortOld[MAX_PATH];
+    TestFolder(oldFolder, "Old Place\\Lorvi-Q Viewer");
+    TestFolder(newFolder, "New Place\\Lorvi-Q Viewer");
+    RegisterAll(oldFolder, shortOld, oldTarget);
 
     Step("move the product to %s", newFolder);
     MakeToolFolder(newFolder, ALL_PRODUCT_FILES);
@@ -518,6 +532,147 @@ static void KeyboardOnly(void)
     ExpectMenuEntry(0, shortFolder);
     ExpectShortcut(target);
     ExpectScriptForAppData(folder);
+}
+
+// Started from where a download put it: the three set up from the Lorvi-Q
+// folder, then the tool opened from the folder Explorer copies an exe into
+// when asked to open it inside a zip, the current directory too, without
+// the product. Nothing there to point at: the not-found message at
+// opening, every box clear and 設定する disabled; Cancel leaves the shortcut
+// and the entries as they were.
+static void OpenedFromZipFolder(void)
+{
+    char product[MAX_PATH], shortProduct[MAX_PATH], target[MAX_PATH], zipFolder[MAX_PATH];
+    TestFolder(product, "Lorvi-Q Viewer");
+    TestFolder(zipFolder, "Users\\lq\\AppData\\Local\\Temp\\Temp1_lq_setup-1.0.0.6.zip");
+    RegisterAll(product, shortProduct, target);
+    MakeToolFolder(zipFolder, NO_PRODUCT_FILES);
+
+    Tool tool;
+    OpenExpectingNotFound(&tool, zipFolder, zipFolder);
+    ExpectDialog(&tool, 0, 0, 0, FALSE);
+    CloseWithout(&tool, CLOSE_CANCEL);
+    ExpectExit(&tool);
+
+    ExpectMenuEntry(0, shortProduct);
+    ExpectMenuEntry(1, shortProduct);
+    ExpectShortcut(target);
+    ExpectNoScript(zipFolder);
+}
+
+// From a Downloads folder, nothing of the product beside the tool: only the
+// Send To box ticked, 設定する. The script is not there: the box is cleared,
+// the not-found message comes instead of the success message, and no
+// shortcut is made; path.js is written all the same.
+static void SendToFromDownloads(void)
+{
+    char downloads[MAX_PATH];
+    TestFolder(downloads, "Users\\lq\\Downloads");
+    MakeToolFolder(downloads, NO_PRODUCT_FILES);
+
+    Tool tool;
+    Open(&tool, downloads, "", downloads);
+    ExpectDialog(&tool, 0, 0, 0, TRUE);
+    Tick(&tool, IDC_SENDTO);
+    PressOkWhereMissing(&tool, IDC_SENDTO);
+    ExpectExit(&tool);
+
+    ExpectNoShortcut();
+    ExpectNoMenuKey(0);
+    ExpectNoMenuKey(1);
+    ExpectScriptForAppData(downloads);
+}
+
+// The marks the DLLs planted in folder under names left when a program
+// loaded them (each holds that program's path): none when by is NULL, else
+// every one, left by that program.
+static void ExpectMarks_(int line, LPCSTR folder, const char *const *names, int count, LPCSTR by)
+{
+    for (int i = 0; i < count; i++) {
+        BOOL loaded = FALSE;
+        std::string loader = ReadFileBytes(JoinForTest(folder, std::string(names[i]) + ".dll.loaded").c_str(), &loaded);
+        if (!by)
+            CHECK(!loaded, "the planted %s.dll was loaded, by %s", names[i], loader.c_str());
+        else
+            CHECK(loaded && !lstrcmpiA(loader.c_str(), by), "the planted %s.dll: mark %s, expected one by %s",
+                  names[i], loaded ? loader.c_str() : "none", by);
+    }
+}
+#define ExpectMarks(...) ExpectMarks_(__LINE__, __VA_ARGS__)
+
+// DLLs planted beside the tool under the names of system DLLs that system
+// code loads by bare name at run time, as a download folder may hold them.
+// Windows searches a program's own folder first for such names; Wine takes
+// a DLL from there only where its load order says native first, which the
+// tool and the control are given by their program names (Wine replaces a
+// WINEDLLOVERRIDES set in a child's environment block with the parent's
+// own, which keeps Mono and Gecko off). The three ticked and saved: no mark. The control, placed in the
+// same folder and given the same order, loads each name on purpose and
+// must leave every mark, so the scenario cannot pass by seeing nothing.
+static void DllsPlantedBesideTool(void)
+{
+    // Names the tool takes from its own folder under Wine without the
+    // restricted search (each checked alone), and no longer with it.
+    static const char *const Names[] = { "uxtheme", "version", "imm32", "msimg32" };
+    const int NameCount = sizeof(Names) / sizeof(Names[0]);
+    char folder[MAX_PATH], shortFolder[MAX_PATH], target[MAX_PATH], driverFolder[MAX_PATH];
+    TestFolder(folder, "Users\\lq\\Downloads\\Lorvi-Q Viewer");
+    MakeToolFolder(folder, ALL_PRODUCT_FILES);
+    ShortForm(folder, shortFolder);
+    ScriptTarget(folder, target);
+
+    // The marker DLL and the control are built beside the driver.
+    DWORD length = GetModuleFileNameA(NULL, driverFolder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH || !PathRemoveFileSpecA(driverFolder))
+        FixtureFailed("cannot tell the driver's folder");
+    std::string marker = JoinForTest(driverFolder, "planted_dll.dll");
+    std::string control = JoinForTest(folder, LoadOrderPrograms[1]);
+    if (!CopyFileA(JoinForTest(driverFolder, LoadOrderPrograms[1]).c_str(), control.c_str(), FALSE))
+        FixtureFailed("cannot copy %s from %s to %s", LoadOrderPrograms[1], driverFolder, folder);
+    std::string names;
+    for (int i = 0; i < NameCount; i++) {
+        std::string planted = JoinForTest(folder, std::string(Names[i]) + ".dll");
+        if (!CopyFileA(marker.c_str(), planted.c_str(), FALSE))
+            FixtureFailed("cannot copy %s to %s", marker.c_str(), planted.c_str());
+        names += std::string(i ? " " : "") + Names[i];
+    }
+    Step("plant %s beside the tool", names.c_str());
+    if (RunningUnderWine()) {
+        Step("give %s and %s native-first for those names", LoadOrderPrograms[0], LoadOrderPrograms[1]);
+        static const char Order[] = "native,builtin";
+        for (int p = 0; p < 2; p++) {
+            std::string key = JoinForTest(WineProgramKey(LoadOrderPrograms[p]), "DllOverrides");
+            for (int i = 0; i < NameCount; i++)
+                WriteRegValue(key.c_str(), Names[i], REG_SZ, std::string(Order, sizeof(Order)));
+        }
+    }
+
+    Tool tool;
+    Open(&tool, folder, "", folder);
+    ExpectDialog(&tool, 0, 0, 0, TRUE);
+    Tick(&tool, IDC_VIEW_IMAGE);
+    Tick(&tool, IDC_LIST_IMAGES);
+    Tick(&tool, IDC_SENDTO);
+    PressOk(&tool, MESSAGE_SUCCESS);
+    ExpectExit(&tool);
+    ExpectMenuEntry(0, shortFolder);
+    ExpectMenuEntry(1, shortFolder);
+    ExpectShortcut(target);
+    ExpectMarks(folder, Names, NameCount, NULL);
+
+    Step("start the control: %s %s", control.c_str(), names.c_str());
+    PROCESS_INFORMATION pi;
+    if (!StartProgram(control.c_str(), names.c_str(), folder, &pi))
+        FixtureFailed("cannot start %s (error %lu)", control.c_str(), GetLastError());
+    DWORD waited = WaitForSingleObject(pi.hProcess, WAIT_LIMIT);
+    DWORD missed = 0xdeadbeef;
+    GetExitCodeProcess(pi.hProcess, &missed);
+    if (waited != WAIT_OBJECT_0)
+        TerminateProcess(pi.hProcess, 99);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    EXPECT(waited == WAIT_OBJECT_0 && missed == 0, "the control: wait %lu, %lu names not loaded", waited, missed);
+    ExpectMarks(folder, Names, NameCount, control.c_str());
 }
 
 #define SCENARIO(name, function) { #name, function },

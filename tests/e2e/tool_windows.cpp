@@ -46,18 +46,26 @@ void Settle(HWND hWnd)
     Sleep(100);  // let the X server show the last painting
 }
 
-static void StartTool(Tool *tool, LPCSTR toolFolder, LPCSTR arguments, LPCSTR currentDirectory)
+BOOL StartProgram(LPCSTR exe, LPCSTR arguments, LPCSTR currentDirectory, PROCESS_INFORMATION *pi)
 {
-    char exe[MAX_PATH], commandLine[2 * MAX_PATH];
-    lstrcpyA(exe, JoinForTest(toolFolder, "lq_setup.exe").c_str());
+    char commandLine[2 * MAX_PATH];
+    if (lstrlenA(exe) + lstrlenA(arguments) + 4 > (int)sizeof(commandLine))
+        return FALSE;
     wsprintfA(commandLine, "\"%s\"%s%s", exe, arguments[0] ? " " : "", arguments);
     STARTUPINFOA si;
     memset(&si, 0, sizeof(si));
     si.cb = sizeof(si);
+    memset(pi, 0, sizeof(*pi));
+    return CreateProcessA(exe, commandLine, NULL, NULL, FALSE, 0, NULL, currentDirectory, &si, pi);
+}
+
+static void StartTool(Tool *tool, LPCSTR toolFolder, LPCSTR arguments, LPCSTR currentDirectory)
+{
+    char exe[MAX_PATH];
+    lstrcpyA(exe, JoinForTest(toolFolder, "lq_setup.exe").c_str());
     memset(tool, 0, sizeof(*tool));
-    if (!CreateProcessA(exe, commandLine, NULL, NULL, FALSE, 0, NULL, currentDirectory, &si, &tool->pi)) {
+    if (!StartProgram(exe, arguments, currentDirectory, &tool->pi))
         FixtureFailed("cannot start %s (error %lu)", exe, GetLastError());
-    }
     WaitForInputIdle(tool->pi.hProcess, WAIT_LIMIT);
 }
 
