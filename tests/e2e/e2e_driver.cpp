@@ -167,11 +167,13 @@ static BOOL RunScenario(const Scenario *scenario)
     printf("scenario %s\n", scenario->name);
     fflush(stdout);
     Failures = 0;
+    RecordUserFolders();
     ResetUser();
     scenario->run();
     // LQ_E2E_KEEP=1 leaves the scenario's results in place for a look.
     if (!GetEnvironmentVariableA("LQ_E2E_KEEP", NULL, 0))
         ResetUser();
+    PutBackUserFolders(FALSE);
     printf("%s: %d failure%s\n", scenario->name, Failures, Failures == 1 ? "" : "s");
     fflush(stdout);
     return Failures == 0;
@@ -261,6 +263,9 @@ int main(int argc, char **argv)
     lstrcpynA(ToolSource, argv[1], MAX_PATH);
     if (!RunningUnderWine())
         WaitLimit = WINDOWS_WAIT_LIMIT;
+    // What a run of ours cut short left redirected goes back first,
+    // whatever else this machine lacks.
+    PutBackUserFolders(TRUE);
     if (!CheckPreconditions())
         return 2;
     if (!scenario)
