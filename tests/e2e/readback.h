@@ -26,6 +26,15 @@ extern const char *const LoadOrderPrograms[2];
 
 // Every scenario starts from a user who never ran the tool.
 void ResetUser(void);
+// The user's folders that scenarios redirect (the application-data folder,
+// the Send To folder) are recorded under HKCU\Software\lq e2e before each
+// scenario, so that a run cut short is undone by the next one.
+// runCutShort: the driver is starting, and a record there is what a run cut
+// short left; it says so in one line. Otherwise the scenario has just ended
+// and a value it left changed is named as a step. Either way the record is
+// then deleted; a value that cannot be put back ends the run and keeps it.
+void RecordUserFolders(void);
+void PutBackUserFolders(BOOL runCutShort);
 // A folder under TestRoot.
 void TestFolder(LPSTR path, LPCSTR name);
 // What a Lorvi-Q folder holds for the tool: the two pages and the script

@@ -664,7 +664,7 @@ static void DllsPlantedBesideTool(void)
     PROCESS_INFORMATION pi;
     if (!StartProgram(control.c_str(), names.c_str(), folder, &pi))
         FixtureFailed("cannot start %s (error %lu)", control.c_str(), GetLastError());
-    DWORD waited = WaitForSingleObject(pi.hProcess, WAIT_LIMIT);
+    DWORD waited = WaitForSingleObject(pi.hProcess, WaitLimit);
     DWORD missed = 0xdeadbeef;
     GetExitCodeProcess(pi.hProcess, &missed);
     if (waited != WAIT_OBJECT_0)

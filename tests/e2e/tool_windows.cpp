@@ -42,7 +42,7 @@ void FindToolWindows(Tool *tool, HWND *hBox)
 void Settle(HWND hWnd)
 {
     DWORD_PTR result;
-    SendMessageTimeoutA(hWnd, WM_NULL, 0, 0, SMTO_NORMAL, WAIT_LIMIT, &result);
+    SendMessageTimeoutA(hWnd, WM_NULL, 0, 0, SMTO_NORMAL, WaitLimit, &result);
     Sleep(100);  // let the X server show the last painting
 }
 
@@ -66,20 +66,20 @@ static void StartTool(Tool *tool, LPCSTR toolFolder, LPCSTR arguments, LPCSTR cu
     memset(tool, 0, sizeof(*tool));
     if (!StartProgram(exe, arguments, currentDirectory, &tool->pi))
         FixtureFailed("cannot start %s (error %lu)", exe, GetLastError());
-    WaitForInputIdle(tool->pi.hProcess, WAIT_LIMIT);
+    WaitForInputIdle(tool->pi.hProcess, WaitLimit);
 }
 
 static void KillTool(Tool *tool)
 {
     TerminateProcess(tool->pi.hProcess, 99);
-    WaitForSingleObject(tool->pi.hProcess, WAIT_LIMIT);
+    WaitForSingleObject(tool->pi.hProcess, WaitLimit);
 }
 
 // Waits for the next thing the user sees: a message box of the tool, or
 // its visible settings dialog. Returns the message box or NULL.
 HWND WaitForWindows_(int line, Tool *tool)
 {
-    for (DWORD waited = 0; waited < WAIT_LIMIT; waited += 50) {
+    for (DWORD waited = 0; waited < WaitLimit; waited += 50) {
         HWND hBox = NULL;
         FindToolWindows(tool, &hBox);
         if (hBox) {
@@ -100,7 +100,7 @@ HWND WaitForWindows_(int line, Tool *tool)
 
 static BOOL SendTimeout(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR *result)
 {
-    return SendMessageTimeoutA(hWnd, message, wParam, lParam, SMTO_NORMAL, WAIT_LIMIT, result) != 0;
+    return SendMessageTimeoutA(hWnd, message, wParam, lParam, SMTO_NORMAL, WaitLimit, result) != 0;
 }
 
 int CheckState(Tool *tool, int id)
@@ -266,7 +266,7 @@ void ExpectMessage_(int line, Tool *tool, HWND hBox, Message message, BOOL dialo
     Step("press OK on the message");
     if (view.hButton)
         PostMessageA(view.hButton, BM_CLICK, 0, 0);
-    for (DWORD waited = 0; IsWindow(hBox) && waited < WAIT_LIMIT; waited += 50)
+    for (DWORD waited = 0; IsWindow(hBox) && waited < WaitLimit; waited += 50)
         Sleep(50);
     CHECK(!IsWindow(hBox), "message box still there");
 }
@@ -316,7 +316,7 @@ void PressOk_(int line, Tool *tool, Message message)
 {
     Step("press OK (%s)", ExpectedOkButton);
     PressButton(tool, IDOK);
-    for (DWORD waited = 0; waited < WAIT_LIMIT; waited += 50) {
+    for (DWORD waited = 0; waited < WaitLimit; waited += 50) {
         HWND hBox = NULL;
         FindToolWindows(tool, &hBox);
         if (hBox) {
@@ -404,7 +404,7 @@ void CloseWithout_(int line, Tool *tool, CloseWay way)
 // The tool must end by itself with exit code 0, showing nothing more.
 void ExpectExit_(int line, Tool *tool)
 {
-    DWORD status = WaitForSingleObject(tool->pi.hProcess, WAIT_LIMIT);
+    DWORD status = WaitForSingleObject(tool->pi.hProcess, WaitLimit);
     if (status != WAIT_OBJECT_0) {
         HWND hBox = NULL;
         FindToolWindows(tool, &hBox);
