@@ -611,9 +611,11 @@ static void ExpectMarks_(int line, LPCSTR folder, const char *const *names, int 
 // must leave every mark, so the scenario cannot pass by seeing nothing.
 static void DllsPlantedBesideTool(void)
 {
-    // Names the tool takes from its own folder under Wine without the
-    // restricted search (each checked alone), and no longer with it.
-    static const char *const Names[] = { "uxtheme", "version", "imm32", "msimg32" };
+    // The name Wine can show: it loads uxtheme for Common Controls 6 after
+    // the tool's first line has run. Its user32 pulls version and imm32 in
+    // before that line, and its comctl32 loads msimg32 outside the tool's
+    // restriction: those would be loaded whatever the tool did.
+    static const char *const Names[] = { "uxtheme" };
     const int NameCount = sizeof(Names) / sizeof(Names[0]);
     char folder[MAX_PATH], shortFolder[MAX_PATH], target[MAX_PATH], driverFolder[MAX_PATH];
     TestFolder(folder, "Users\\lq\\Downloads\\Lorvi-Q Viewer");
@@ -621,14 +623,19 @@ static void DllsPlantedBesideTool(void)
     ShortForm(folder, shortFolder);
     ScriptTarget(folder, target);
 
-    // The marker DLL and the control are built beside the driver.
+    // The marker DLL and the control are built beside the driver; a copy of
+    // the driver without them fails here and goes on with the next scenario.
     DWORD length = GetModuleFileNameA(NULL, driverFolder, MAX_PATH);
     if (length == 0 || length >= MAX_PATH || !PathRemoveFileSpecA(driverFolder))
         FixtureFailed("cannot tell the driver's folder");
     std::string marker = JoinForTest(driverFolder, "planted_dll.dll");
     std::string control = JoinForTest(folder, LoadOrderPrograms[1]);
-    if (!CopyFileA(JoinForTest(driverFolder, LoadOrderPrograms[1]).c_str(), control.c_str(), FALSE))
-        FixtureFailed("cannot copy %s from %s to %s", LoadOrderPrograms[1], driverFolder, folder);
+    if (!IsFile(marker.c_str()) ||
+        !CopyFileA(JoinForTest(driverFolder, LoadOrderPrograms[1]).c_str(), control.c_str(), FALSE)) {
+        Fail(__LINE__, "planted_dll.dll and %s belong beside the driver, in %s", LoadOrderPrograms[1],
+             driverFolder);
+        return;
+    }
     std::string names;
     for (int i = 0; i < NameCount; i++) {
         std::string planted = JoinForTest(folder, std::string(Names[i]) + ".dll");
