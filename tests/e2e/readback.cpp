@@ -62,7 +62,11 @@ void ResetUser(void)
         DeleteRegTree(WineProgramKey(LoadOrderPrograms[i]).c_str());
     }
     GetShortcutPath(path);
-    DeleteFileA(path);
+    if (!DeleteFileA(path)) {
+        DWORD error = GetLastError();
+        if (IsFile(path))
+            FixtureFailed("cannot delete %s (error %lu)", path, error);
+    }
     // The data folder, or a file that a scenario put in its place.
     GetAppDataFolder(path);
     lstrcpyA(path, JoinForTest(path, "lorviq").c_str());
