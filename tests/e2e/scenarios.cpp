@@ -20,18 +20,6 @@ static void RequireShortDiffers(LPCSTR folder, LPCSTR shortFolder)
         FixtureFailed("%s has no distinct short form", folder);
 }
 
-// Presses OK where what box id needs is not there: the box is cleared
-// before the not-found message comes up, after path.js is written.
-static void PressOkWhereMissing_(int line, Tool *tool, int id)
-{
-    Step("press OK (%s)", ExpectedOkButton);
-    PressButton(tool, IDOK);
-    HWND hBox = WaitForWindows_(line, tool);
-    CHECK(CheckState(tool, id) == 0, "box %d still ticked under the message", id);
-    ExpectMessage_(line, tool, hBox, MESSAGE_NOT_FOUND, TRUE);
-}
-#define PressOkWhereMissing(...) PressOkWhereMissing_(__LINE__, __VA_ARGS__)
-
 // The user starts the tool from the product's folder, ticks the first entry
 // and presses 設定する.
 static void TypicalUse(void)
@@ -75,27 +63,42 @@ static void OkWithNothingTicked(void)
     ExpectScriptForAppData(folder);
 }
 
-// First start from a folder without the pages: nothing said at opening; the
-// ticked entry fails at OK, its box is cleared, and the message comes after
-// path.js is written. The page is looked for before the key is made, so no
-// empty key is left and the next opening is quiet again.
-static void FirstStartWithoutPages(void)
+// A first start from the folder name under TestRoot, which holds nothing of
+// the product, as the current directory too: nothing said at opening; box
+// id ticked fails at OK, the box is cleared, and the not-found message
+// comes after path.js is written. Nothing is registered. Gives the folder.
+static void TickWhereNothingIs(LPSTR folder, LPCSTR name, int id)
 {
-    char folder[MAX_PATH];
-    TestFolder(folder, "Somewhere Else");
+    TestFolder(folder, name);
     MakeToolFolder(folder, NO_PRODUCT_FILES);
 
     Tool tool;
     Open(&tool, folder, "", folder);
     ExpectDialog(&tool, 0, 0, 0, TRUE);
-    Tick(&tool, IDC_VIEW_IMAGE);
-    PressOkWhereMissing(&tool, IDC_VIEW_IMAGE);
+    Tick(&tool, id);
+    Step("press OK (%s)", ExpectedOkButton);
+    PressButton(&tool, IDOK);
+    HWND hBox = WaitForWindows(&tool);
+    // The box is cleared before the message comes up.
+    EXPECT(CheckState(&tool, id) == 0, "box %d still ticked under the message", id);
+    ExpectMessage(&tool, hBox, MESSAGE_NOT_FOUND, TRUE);
     ExpectExit(&tool);
 
     ExpectNoMenuKey(0);
     ExpectNoMenuKey(1);
+    ExpectNoShortcut();
     ExpectScriptForAppData(folder);
+}
 
+// First start from a folder without the pages, the first entry ticked. The
+// page is looked for before the key is made, so no empty key is left and
+// the next opening is quiet again.
+static void FirstStartWithoutPages(void)
+{
+    char folder[MAX_PATH];
+    TickWhereNothingIs(folder, "Somewhere Else", IDC_VIEW_IMAGE);
+
+    Tool tool;
     Open(&tool, folder, "", folder);
     ExpectDialog(&tool, 0, 0, 0, TRUE);
     CloseWithout(&tool, CLOSE_CANCEL);
@@ -146,15 +149,16 @@ static void RegisteredPageMissing(void)
     ExpectNoScript(other);
 }
 
-// Makes a product folder and registers both entries and the shortcut from
-// it. Gives the folder's short form and the shortcut's target.
+// From a product folder a user who never ran the tool registers both
+// entries and the shortcut. Gives the folder's short form and the
+// shortcut's target.
 static void RegisterAll(LPCSTR folder, LPSTR shortFolder, LPSTR target)
 {
-    MakeToolFolder(folder, ALL_PRODUCT_FILES);
     ShortForm(folder, shortFolder);
 
     Tool tool;
     Open(&tool, folder, "", folder);
+    ExpectDialog(&tool, 0, 0, 0, TRUE);
     Tick(&tool, IDC_VIEW_IMAGE);
     Tick(&tool, IDC_LIST_IMAGES);
     Tick(&tool, IDC_SENDTO);
@@ -174,6 +178,7 @@ static void RegisterAllThenMove(LPSTR newFolder, LPSTR shortNew, LPSTR oldTarget
     char oldFolder[MAX_PATH], shortOld[MAX_PATH];
     TestFolder(oldFolder, "Old Place\\Lorvi-Q Viewer");
     TestFolder(newFolder, "New Place\\Lorvi-Q Viewer");
+    MakeToolFolder(oldFolder, ALL_PRODUCT_FILES);
     RegisterAll(oldFolder, shortOld, oldTarget);
 
     Step("move the product to %s", newFolder);
@@ -545,6 +550,7 @@ static void OpenedFromZipFolder(void)
     char product[MAX_PATH], shortProduct[MAX_PATH], target[MAX_PATH], zipFolder[MAX_PATH];
     TestFolder(product, "Lorvi-Q Viewer");
     TestFolder(zipFolder, "Users\\lq\\AppData\\Local\\Temp\\Temp1_lq_setup-1.0.0.6.zip");
+    MakeToolFolder(product, ALL_PRODUCT_FILES);
     RegisterAll(product, shortProduct, target);
     MakeToolFolder(zipFolder, NO_PRODUCT_FILES);
 
@@ -561,26 +567,12 @@ static void OpenedFromZipFolder(void)
 }
 
 // From a Downloads folder, nothing of the product beside the tool: only the
-// Send To box ticked, 設定する. The script is not there: the box is cleared,
-// the not-found message comes instead of the success message, and no
-// shortcut is made; path.js is written all the same.
+// Send To box ticked, 設定する. The script is not there: the not-found
+// message instead of the success message, and no shortcut.
 static void SendToFromDownloads(void)
 {
     char downloads[MAX_PATH];
-    TestFolder(downloads, "Users\\lq\\Downloads");
-    MakeToolFolder(downloads, NO_PRODUCT_FILES);
-
-    Tool tool;
-    Open(&tool, downloads, "", downloads);
-    ExpectDialog(&tool, 0, 0, 0, TRUE);
-    Tick(&tool, IDC_SENDTO);
-    PressOkWhereMissing(&tool, IDC_SENDTO);
-    ExpectExit(&tool);
-
-    ExpectNoShortcut();
-    ExpectNoMenuKey(0);
-    ExpectNoMenuKey(1);
-    ExpectScriptForAppData(downloads);
+    TickWhereNothingIs(downloads, "Users\\lq\\Downloads", IDC_SENDTO);
 }
 
 // The marks the DLLs planted in folder under names left when a program
@@ -620,8 +612,6 @@ static void DllsPlantedBesideTool(void)
     char folder[MAX_PATH], shortFolder[MAX_PATH], target[MAX_PATH], driverFolder[MAX_PATH];
     TestFolder(folder, "Users\\lq\\Downloads\\Lorvi-Q Viewer");
     MakeToolFolder(folder, ALL_PRODUCT_FILES);
-    ShortForm(folder, shortFolder);
-    ScriptTarget(folder, target);
 
     // The marker DLL and the control are built beside the driver; a copy of
     // the driver without them fails here and goes on with the next scenario.
@@ -654,17 +644,7 @@ static void DllsPlantedBesideTool(void)
         }
     }
 
-    Tool tool;
-    Open(&tool, folder, "", folder);
-    ExpectDialog(&tool, 0, 0, 0, TRUE);
-    Tick(&tool, IDC_VIEW_IMAGE);
-    Tick(&tool, IDC_LIST_IMAGES);
-    Tick(&tool, IDC_SENDTO);
-    PressOk(&tool, MESSAGE_SUCCESS);
-    ExpectExit(&tool);
-    ExpectMenuEntry(0, shortFolder);
-    ExpectMenuEntry(1, shortFolder);
-    ExpectShortcut(target);
+    RegisterAll(folder, shortFolder, target);
     ExpectMarks(folder, Names, NameCount, NULL);
 
     Step("start the control: %s %s", control.c_str(), names.c_str());
