@@ -64,6 +64,11 @@ void StandinCleanup(void)
 
 void StandinReset(void)
 {
+    // The folder goes when the process ends too: the fuzzer resets once and
+    // never calls StandinCleanup.
+    static BOOL cleanupAtExit = FALSE;
+    if (!cleanupAtExit && atexit(StandinCleanup) == 0)
+        cleanupAtExit = TRUE;
     StandinCleanup();
     const char *tmp = getenv("TMPDIR");
     std::string pattern = std::string(tmp != NULL && *tmp != '\0' ? tmp : "/tmp") +
