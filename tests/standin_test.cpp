@@ -107,6 +107,24 @@ TEST_F(StandinOnly, EveryCallRecordsTheErrorModeItRanUnder)
     EXPECT_EQ(2, StandinCallCount()) << "SetErrorMode can't fail: not in the call log";
 }
 
+TEST_F(StandinOnly, DotsInAPathAreResolvedWhereAFileIsReached)
+{
+    MakeFolders("C:\\a\\b");
+    MakeFolders("C:\\Long Name");
+    StandinSetShortName("C:\\Long Name", "LONGNA~1");
+    EXPECT_TRUE(PathFileExistsA("C:\\a\\.\\..\\a\\b"));
+    EXPECT_TRUE(PathFileExistsA("C:\\..\\a")) << "\"..\" at the root stays there";
+    char shortPath[MAX_PATH];
+    EXPECT_EQ(4u, GetShortPathNameA("C:\\Long Name\\..\\a", shortPath, MAX_PATH));
+    EXPECT_STREQ("C:\\a", shortPath);
+    EXPECT_EQ(11u, GetShortPathNameA("C:\\a\\..\\Long Name", shortPath, MAX_PATH));
+    EXPECT_STREQ("C:\\LONGNA~1", shortPath);
+    // The path helpers join text; they resolve nothing.
+    char joined[MAX_PATH] = "C:\\a";
+    ASSERT_TRUE(PathAppendA(joined, "..\\b"));
+    EXPECT_STREQ("C:\\a\\..\\b", joined);
+}
+
 TEST_F(StandinOnly, NamesWindowsRefusesCannotBeLookedAt)
 {
     const char *const paths[] = { "C:\\a|b", "C:\\a<b", "C:\\a?", "C:\\a*", "C:\\a:b", "C:\\\"a\"" };

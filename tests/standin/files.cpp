@@ -340,8 +340,16 @@ DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD size)
         return 0;
     }
     // Each component that has an alias is replaced by it; the others keep
-    // the spelling the caller gave.
-    std::vector<std::string> given = StandinSplitPath(longPath + 2, TRUE);
+    // the spelling the caller gave, "." and ".." resolved as for names.
+    std::vector<std::string> given;
+    for (const std::string &part : StandinSplitPath(longPath + 2, TRUE)) {
+        if (part == "..") {
+            if (!given.empty())
+                given.pop_back();
+        } else if (part != ".") {
+            given.push_back(part);
+        }
+    }
     std::string result(longPath, 2);
     std::string hostDir = StandinRoot() + "/" + (char)(result[0] & ~0x20);
     for (size_t i = 0; i < names.size() && i < given.size(); i++) {

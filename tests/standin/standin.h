@@ -25,7 +25,11 @@
 //   files; text mode writes "\n" as "\r\n". A name holding one of < > " | ? *
 //   (or a colon past the drive) is refused with ERROR_INVALID_NAME by
 //   GetFileAttributesA, DeleteFileA and CreateDirectoryA, and does not exist
-//   for PathFileExistsA. Not modelled: UNC paths, "..".
+//   for PathFileExistsA. Where a call reaches a file, "." and ".." are
+//   resolved as Windows resolves them (".." at a drive's root stays there),
+//   and GetShortPathNameA answers with them resolved; PathAppendA and
+//   PathRemoveFileSpecA work on the text and leave them as they are. Not
+//   modelled: UNC paths.
 // - Shell: SHGetSpecialFolderPathA(CSIDL_APPDATA) gives the folder a test
 //   sets; the module file name is set by a test too.
 // - Text: the ANSI code page is 1252 or 932 (set by a test); lead bytes and
