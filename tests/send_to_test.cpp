@@ -32,7 +32,9 @@ TEST_F(SendTo, SyncFollowsTheShortcutsExistence)
         if (c.present)
             WriteFileBytes(LinkPath().c_str(), "any");
         Tick(IDC_SENDTO, c.boxBefore);
-        EXPECT_EQ(1, SyncSendToCheck(dialog, IDC_SENDTO, SendToValueName));
+        PassOutcome seen = {};
+        EXPECT_EQ(1, SyncSendToCheck(dialog, IDC_SENDTO, SendToValueName, &seen));
+        EXPECT_EQ(0, seen.unseen);
         EXPECT_EQ(c.boxAfter, Box(IDC_SENDTO)) << "present " << c.present;
     }
 }
@@ -75,21 +77,23 @@ TEST_F(SendTo, ABadFolderValueLeavesEverythingAlone)
 
             SCOPED_TRACE(std::string(c.name) + (box ? ", ticked" : ", clear"));
             Tick(IDC_SENDTO, BST_UNCHECKED);
-            EXPECT_EQ(c.usable ? 1 : 0, SyncSendToCheck(dialog, IDC_SENDTO, SendToValueName));
+            PassOutcome seen = {};
+            EXPECT_EQ(c.usable ? 1 : 0, SyncSendToCheck(dialog, IDC_SENDTO, SendToValueName, &seen));
+            EXPECT_EQ(0, seen.unseen) << "no folder is not an unseen one";
             EXPECT_EQ(c.usable ? (UINT)BST_CHECKED : (UINT)BST_UNCHECKED, Box(IDC_SENDTO));
 
             Tick(IDC_SENDTO, box);
-            BOOL failed = FALSE;
-            int result = ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &failed);
+            PassOutcome outcome = {};
+            int result = ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &outcome);
             BOOL present = PathFileExistsA(LinkPath().c_str());
             if (c.usable) {
                 EXPECT_EQ(box ? 1 : 0, result);
                 EXPECT_EQ(box != 0, present);
-                EXPECT_FALSE(failed);
+                EXPECT_FALSE(outcome.writeFailed);
             } else {
                 EXPECT_EQ(0, result);
                 EXPECT_EQ("existing", ReadFileBytes(LinkPath().c_str())) << "touched nothing";
-                EXPECT_EQ(box != 0, failed) << "a ticked box could not be carried out";
+                EXPECT_EQ(box != 0, outcome.writeFailed) << "a ticked box could not be carried out";
             }
         }
     }
@@ -105,12 +109,13 @@ TEST_F(SendTo, AFolderThatIsNotThereHoldsNoShortcut)
         SetSendToValue(REG_SZ, InRoot("Gone\\SendTo") + '\0');
         Tick(IDC_SENDTO, BST_CHECKED);
         SCOPED_TRACE(box ? "ticked" : "clear");
-        EXPECT_EQ(1, SyncSendToCheck(dialog, IDC_SENDTO, SendToValueName));
+        PassOutcome seen = {};
+        EXPECT_EQ(1, SyncSendToCheck(dialog, IDC_SENDTO, SendToValueName, &seen));
         EXPECT_EQ((UINT)BST_UNCHECKED, Box(IDC_SENDTO));
         Tick(IDC_SENDTO, box);
-        BOOL failed = FALSE;
-        EXPECT_EQ(0, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &failed));
-        EXPECT_EQ(box != 0, failed);
+        PassOutcome outcome = {};
+        EXPECT_EQ(0, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &outcome));
+        EXPECT_EQ(box != 0, outcome.writeFailed);
         EXPECT_FALSE(PathFileExistsA(InRoot("Gone").c_str()));
     }
 }
@@ -124,11 +129,13 @@ TEST_F(SendTo, AFolderWindowsRefusesIsNotTakenForNone)
         SetSendToValue(REG_SZ, InRoot("Send|To") + '\0');
         Tick(IDC_SENDTO, box);
         SCOPED_TRACE(box ? "ticked" : "clear");
-        EXPECT_EQ(-1, SyncSendToCheck(dialog, IDC_SENDTO, SendToValueName));
+        PassOutcome seen = {};
+        EXPECT_EQ(0, SyncSendToCheck(dialog, IDC_SENDTO, SendToValueName, &seen));
+        EXPECT_EQ((int)UNSEEN_SHORTCUT, seen.unseen);
         EXPECT_EQ(box, Box(IDC_SENDTO));
-        BOOL failed = FALSE;
-        EXPECT_EQ(0, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &failed));
-        EXPECT_TRUE(failed);
+        PassOutcome outcome = {};
+        EXPECT_EQ(0, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &outcome));
+        EXPECT_TRUE(outcome.writeFailed);
     }
 }
 
@@ -152,16 +159,55 @@ TEST_F(SendTo, ATickedBoxSavesTheShortcutForTheCurrentDirectory)
         std::string current = *c.currentDirectory ? InRoot(c.currentDirectory) : "C:\\";
         std::string target = *c.currentDirectory ? InRoot(c.target) : c.target;
         ASSERT_TRUE(SetCurrentDirectoryA(current.c_str()));
+        WriteFileBytes(target.c_str(), "<job></job>\r\n");
         Tick(IDC_SENDTO);
-        BOOL failed = FALSE;
-        EXPECT_EQ(1, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &failed));
-        EXPECT_FALSE(failed);
+        PassOutcome outcome = {};
+        EXPECT_EQ(1, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &outcome));
+        EXPECT_FALSE(outcome.writeFailed);
         LinkRead link = ReadShellLink(LinkPath().c_str());
         EXPECT_TRUE(link.loaded);
         EXPECT_EQ(target, link.target);
         EXPECT_EQ(Printable(ShortcutDescription), Printable(link.description));
         EXPECT_EQ("", link.arguments);
         EXPECT_EQ("", link.workingDirectory);
+    }
+}
+
+TEST_F(SendTo, ATickedBoxWithoutItsScriptLeavesTheShortcutAlone)
+{
+    // Started from a zip or a download folder: no LORVIQ3.WSF in the
+    // current directory. The choice is dropped as a ticked entry without its
+    // page is; a working shortcut stays exactly as it was.
+    const struct {
+        const char *name;
+        BOOL shortcutBefore;
+        BOOL folderForScript;  // a folder where the script should be
+    } cases[] = {
+        { "no script, no shortcut", FALSE, FALSE },
+        { "no script, a working shortcut", TRUE, FALSE },
+        { "a folder named as the script", TRUE, TRUE },
+    };
+    for (const auto &c : cases) {
+        ResetMachine();
+        std::string downloads = InRoot("Downloads");
+        MakeFolders(downloads.c_str());
+        if (c.folderForScript)
+            MakeFolders(JoinForTest(downloads, "LORVIQ3.WSF").c_str());
+        if (c.shortcutBefore)
+            MakeShortcut(InTool("LORVIQ3.WSF").c_str());
+        std::string before = ReadFileBytes(LinkPath().c_str());
+        ASSERT_TRUE(SetCurrentDirectoryA(downloads.c_str()));
+        Tick(IDC_SENDTO);
+
+        PassOutcome outcome = {};
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(0, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &outcome));
+        EXPECT_TRUE(outcome.notFound);
+        EXPECT_FALSE(outcome.writeFailed);
+        EXPECT_EQ((UINT)BST_UNCHECKED, Box(IDC_SENDTO)) << "the choice is dropped";
+        EXPECT_EQ(c.shortcutBefore, IsFile(LinkPath().c_str()));
+        EXPECT_EQ(Printable(before), Printable(ReadFileBytes(LinkPath().c_str())))
+            << "the shortcut is not touched";
     }
 }
 
@@ -182,12 +228,14 @@ TEST_F(SendTo, AClearBoxDeletesTheShortcut)
         ResetMachine();
         if (c.present)
             MakeShortcut("C:\\LORVIQ3.WSF");
+        // Taking the shortcut away needs no script.
+        DeleteFileA(InTool("lorviq3.wsf").c_str());
         if (c.readOnly)
             SetFileAttributesA(LinkPath().c_str(), FILE_ATTRIBUTE_READONLY);
-        BOOL failed = FALSE;
-        EXPECT_EQ(0, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &failed)) << c.name;
+        PassOutcome outcome = {};
+        EXPECT_EQ(0, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &outcome)) << c.name;
         EXPECT_EQ(c.presentAfter, PathFileExistsA(LinkPath().c_str())) << c.name;
-        EXPECT_EQ(c.failed, failed) << c.name;
+        EXPECT_EQ(c.failed, outcome.writeFailed) << c.name;
     }
 }
 
@@ -212,14 +260,18 @@ TEST_F(SendTo, PathsPastMaxPathAreRefusedWhole)
             link = folder + "\\" + ExpectedShortcutName;
         } else {
             ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str()));
+            // A target past MAX_PATH is refused before the script is
+            // looked for; where it fits, the script is there.
+            if (c.created)
+                WriteFileBytes((folder + "\\LORVIQ3.WSF").c_str(), "");
         }
         Tick(IDC_SENDTO);
-        BOOL failed = FALSE;
-        int result = ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &failed);
+        PassOutcome outcome = {};
+        int result = ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &outcome);
         SCOPED_TRACE((c.longSendTo ? "Send To folder of " : "current directory of ") +
                      std::to_string(c.length));
         EXPECT_EQ(c.created ? 1 : 0, result);
-        EXPECT_EQ(!c.created, failed);
+        EXPECT_EQ(!c.created, outcome.writeFailed);
         LinkRead read = ReadShellLink(link.c_str());
         EXPECT_EQ(c.created, read.loaded);
         if (c.created && !c.longSendTo) {

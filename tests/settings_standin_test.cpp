@@ -22,16 +22,18 @@ protected:
     {
         return StoredRegValue(MenuEntryTable[row].keyPath, NULL).data;
     }
-    // The tool, with its pages, in a new folder that has no 8.3 alias.
-    void MoveToolTo(LPCSTR folder, BOOL withPages)
+    // The tool in a new folder that has no 8.3 alias, with the product's
+    // pages and script beside it or alone (as in a download folder).
+    void MoveToolTo(LPCSTR folder, BOOL withProduct)
     {
         MakeFolders(folder);
         std::string exe = JoinForTest(folder, "lq_setup.exe");
         WriteFileBytes(exe.c_str(), "MZ");
         StandinSetModuleFileName(exe.c_str());
-        if (withPages) {
+        if (withProduct) {
             WriteFileBytes(JoinForTest(folder, "lorviq.htm").c_str(), "");
             WriteFileBytes(JoinForTest(folder, "lorviq2.htm").c_str(), "");
+            WriteFileBytes(JoinForTest(folder, "lorviq3.wsf").c_str(), "");
         }
     }
 };
@@ -121,6 +123,8 @@ TEST_F(Settings, OpeningAloneRepointsEntriesAndShortcut)
     ASSERT_EQ(1, ApplySettings(dialog, 0));
 
     MoveToolTo("C:\\Tools\\New", TRUE);
+    // Started from a shortcut whose folder holds a script of its own.
+    WriteFileBytes("C:\\Tools\\LORVIQ3.WSF", "");
     SetCurrentDirectoryA("C:\\Tools");
     dialog = StandinCreateDialog();
     LoadSettings(dialog);
@@ -190,6 +194,54 @@ TEST_F(Settings, OpeningLeavesAloneOnlyWhatItCouldNotSee)
                                  : "C:\\Tools\\New\\LORVIQ3.WSF",
                   ReadShellLink(LinkPath().c_str()).target) << "the shortcut";
         EXPECT_EQ(shortcutUnseen ? (UINT)BST_UNCHECKED : (UINT)BST_CHECKED, Box(IDC_SENDTO));
+    }
+}
+
+TEST_F(Settings, StartedFromADownloadTheToolPointsNothingAtIt)
+{
+    // Explorer starts an exe inside a zip from a copy in a folder of its
+    // own, which is also the current directory; a browser's Downloads
+    // folder is the same to the tool. Neither holds the product.
+    const char *const folders[] = {
+        "C:\\Documents and Settings\\user\\Local Settings\\Temp\\Temp1_lq_setup-1.0.0.6.zip",
+        "C:\\Documents and Settings\\user\\Downloads",
+    };
+    for (const char *folder : folders) {
+        // Everything on and working from the product's folder.
+        ResetMachine();
+        for (int box : { IDC_VIEW_IMAGE, IDC_LIST_IMAGES, IDC_SENDTO })
+            Tick(box);
+        ASSERT_EQ(1, ApplySettings(dialog, 1));
+        std::string pages[MENU_ENTRY_COUNT] = { PageValue(0), PageValue(1) };
+        std::string link = ReadFileBytes(LinkPath().c_str());
+
+        // Opened from the download and cancelled.
+        MoveToolTo(folder, FALSE);
+        ASSERT_TRUE(SetCurrentDirectoryA(folder));
+        dialog = StandinCreateDialog();
+        StandinClearMessageBoxes();
+        LoadSettings(dialog);
+        SCOPED_TRACE(folder);
+        ExpectOnlyMessage(NotFoundMessage, MB_ICONERROR);
+        EXPECT_FALSE(OkEnabled());
+        for (int box : { IDC_VIEW_IMAGE, IDC_LIST_IMAGES, IDC_SENDTO })
+            EXPECT_EQ((UINT)BST_UNCHECKED, Box(box)) << "box " << box;
+        for (int row = 0; row < MENU_ENTRY_COUNT; row++)
+            EXPECT_EQ(Printable(pages[row]), Printable(PageValue(row))) << "entry " << row;
+        EXPECT_EQ(Printable(link), Printable(ReadFileBytes(LinkPath().c_str())))
+            << "the working shortcut is left as it was";
+
+        // Nothing on yet, and only Send To ticked there: no success.
+        ResetMachine();
+        MoveToolTo(folder, FALSE);
+        ASSERT_TRUE(SetCurrentDirectoryA(folder));
+        LoadSettings(dialog);
+        EXPECT_EQ(0, StandinMessageBoxCount());
+        Tick(IDC_SENDTO);
+        EXPECT_EQ(0, ApplySettings(dialog, 1));
+        ExpectOnlyMessage(NotFoundMessage, MB_ICONERROR);
+        EXPECT_FALSE(PathFileExistsA(LinkPath().c_str())) << "no shortcut to nothing";
+        EXPECT_EQ((UINT)BST_UNCHECKED, Box(IDC_SENDTO));
     }
 }
 
@@ -312,7 +364,8 @@ TEST_F(Settings, WithoutItsOwnFolderTheToolTouchesNoEntry)
 // What the passes ask of each call, in the values Windows documents: how
 // the keys are opened and made, what is stored, which folder is asked for,
 // how the link is made and saved, and that Windows' critical-error box is
-// kept away while the Send To folder is looked at.
+// kept away from every call that may touch a disk, with the user's own
+// error mode kept beside it and back after each pass.
 TEST_F(Settings, EachCallIsAskedWhatThePassMeans)
 {
     enum Field { ACCESS, OPTIONS, TYPE, SIZE, FLAGS, COUNT, EXTRA, ERROR_MODE };
@@ -323,9 +376,12 @@ TEST_F(Settings, EachCallIsAskedWhatThePassMeans)
     for (int box : { IDC_VIEW_IMAGE, IDC_LIST_IMAGES, IDC_SENDTO })
         Tick(box);
     ASSERT_EQ(1, ApplySettings(dialog, 0));
+    const UINT userMode = SEM_NOOPENFILEERRORBOX;
+    SetErrorMode(userMode);
     StandinClearCallLog();
     dialog = StandinCreateDialog();
     LoadSettings(dialog);
+    EXPECT_EQ(userMode, StandinErrorMode()) << "after the load pass";
     ApplySettings(dialog, 1);
     for (int box : { IDC_VIEW_IMAGE, IDC_LIST_IMAGES, IDC_SENDTO })
         Tick(box, BST_UNCHECKED);
@@ -337,6 +393,8 @@ TEST_F(Settings, EachCallIsAskedWhatThePassMeans)
     const DWORD page0 = (DWORD)(strlen(ShortToolFolder) + 1 + strlen("lorviq.htm") + 1);
     const DWORD page1 = (DWORD)(strlen(ShortToolFolder) + 1 + strlen("lorviq2.htm") + 1);
     const std::string link = LinkPath(), dataFolder = JoinForTest(AppDataFolder, "lorviq");
+    const std::string script = InTool("LORVIQ3.WSF");
+    const DWORD quiet = userMode | SEM_FAILCRITICALERRORS;
     const struct {
         const char *call;
         std::string subject;    // "": any
@@ -363,9 +421,17 @@ TEST_F(Settings, EachCallIsAskedWhatThePassMeans)
         { "RegSetValueExA", key0, "contexts", SIZE, 1 },
         { "RegSetValueExA", key1, "contexts", TYPE, REG_BINARY },
         { "RegSetValueExA", key1, "contexts", SIZE, 1 },
-        { "GetFileAttributesA", link, NULL, ERROR_MODE, SEM_FAILCRITICALERRORS },
-        { "DeleteFileA", link, NULL, ERROR_MODE, SEM_FAILCRITICALERRORS },
-        { "GetFileAttributesA", dataFolder, NULL, ERROR_MODE, SEM_FAILCRITICALERRORS },
+        { "GetFileAttributesA", link, NULL, ERROR_MODE, quiet },
+        { "GetFileAttributesA", script, NULL, ERROR_MODE, quiet },
+        { "GetFileAttributesA", dataFolder, NULL, ERROR_MODE, quiet },
+        { "DeleteFileA", link, NULL, ERROR_MODE, quiet },
+        { "PathFileExistsA", JoinForTest(ShortToolFolder, "lorviq.htm"), NULL, ERROR_MODE, quiet },
+        { "PathFileExistsA", JoinForTest(ShortToolFolder, "lorviq2.htm"), NULL, ERROR_MODE, quiet },
+        { "GetShortPathNameA", ToolFolder, NULL, ERROR_MODE, quiet },
+        { "CreateDirectoryA", dataFolder, NULL, ERROR_MODE, quiet },
+        { "fopen", InTool("path.js"), NULL, ERROR_MODE, quiet },
+        { "IPersistFile::Save", "", NULL, ERROR_MODE, quiet },
+        { "MessageBoxA", "", NULL, ERROR_MODE, userMode },
         { "GetModuleFileNameA", "", NULL, EXTRA, FALSE },
         { "GetModuleFileNameA", "", NULL, SIZE, MAX_PATH },
         { "GetShortPathNameA", ToolFolder, NULL, SIZE, MAX_PATH },
@@ -398,7 +464,7 @@ TEST_F(Settings, EachCallIsAskedWhatThePassMeans)
         }
         EXPECT_NE(0, seen) << what << ": no such call";
     }
-    EXPECT_EQ(0u, StandinErrorMode()) << "the error mode is put back";
+    EXPECT_EQ(userMode, StandinErrorMode()) << "the error mode is put back";
 }
 
 }  // namespace
