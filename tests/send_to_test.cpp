@@ -252,8 +252,7 @@ TEST_F(SendTo, PathsPastMaxPathAreRefusedWhole)
     };
     for (const auto &c : cases) {
         ResetMachine();
-        std::string folder = InRoot(std::string(c.length - strlen(MachineRoot()) - 1, 'd'));
-        MakeFolders(folder.c_str());
+        std::string folder = MakeFolderOfLength(c.length);
         std::string link = LinkPath();
         if (c.longSendTo) {
             SetSendToValue(REG_SZ, folder + '\0');

@@ -359,7 +359,8 @@ TEST_F(Settings, AModuleNameThatFillsItsBufferIsCutShort)
     } cases[] = { { 258, 1 }, { 259, 1 }, { 260, 0 } };
     for (const auto &c : cases) {
         ResetMachine();
-        std::string folder = "C:\\" + std::string(c.length - 3 - 13, 'm');
+        // The module name is the folder and "\lq_setup.exe".
+        std::string folder = MakeFolderOfLength(c.length - strlen("\\lq_setup.exe"));
         MoveToolTo(folder.c_str(), TRUE);
         Tick(IDC_VIEW_IMAGE);
         SCOPED_TRACE("module name of " + std::to_string(c.length) + " bytes");
