@@ -65,7 +65,7 @@ LQ_SIGN_PKCS12=$work/signer.p12 LQ_SIGN_PASSWORD=$password LQ_SIGN_TIMESTAMP_URL
   run_release signed "$root" || { cat signed.log; fail "signed release failed"; finish; }
 grep '^release: .*lq_setup.exe' signed.log
 grep -qF -- "$password" unsigned.log signed.log && fail "the release printed the password"
-queries=$(grep -c answered tsa.log || true)
+queries=$(cat tsa.log 2>/dev/null | grep -c answered || true)
 [ "$queries" = 2 ] || fail "the time-stamp server answered $queries queries, expected 2 (lq_setup.exe, e2e_driver.exe)"
 
 for kind in unsigned signed; do
