@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The release tests' shared start, sourced by each: a temporary folder that
 # goes when the test ends, copies of the sources, a release run, and the
 # failure count. The checkout's own dist/ and build/ are never touched.
