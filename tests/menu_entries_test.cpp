@@ -2,8 +2,6 @@
 // the boxes to the keys.
 #include "tests/tool_machine.h"
 
-#include <string.h>
-
 #include "tests/expected_texts.h"
 
 namespace {
@@ -131,8 +129,7 @@ TEST_F(MenuEntries, APagePathPastMaxPathCountsAsMissing)
     } cases[] = { { 247, 1 }, { 248, 1 }, { 249, 0 } };
     for (const auto &c : cases) {
         ResetMachine();
-        std::string folder = InRoot(std::string(c.folderLength - strlen(MachineRoot()) - 1, 'f'));
-        MakeFolders(folder.c_str());
+        std::string folder = MakeFolderOfLength(c.folderLength);
         WriteFileBytes(JoinForTest(folder, "lorviq.htm").c_str(), "");
         Tick(IDC_VIEW_IMAGE);
         PassOutcome outcome = {};
