@@ -80,13 +80,16 @@ kitname=lq_setup-$version-windows-tests.zip
 # The build of the windows preset, the one the tests check (toolchain, build
 # type, flags: size, no runtime DLLs, no time stamp, no build paths), in a
 # folder of its own.
-echo "release: building lq_setup.exe and e2e_driver.exe in $build (the windows preset's configuration)"
+echo "release: building lq_setup.exe and the test kit's programs in $build (the windows preset's configuration)"
 rm -rf "$build"
 cmake --preset windows -B "$build" >/dev/null
-cmake --build "$build" --target lq_setup e2e_driver -j "$(nproc 2>/dev/null || echo 2)" >"$work/build.log" || {
+cmake --build "$build" --target lq_setup e2e_driver planted_dll plant_control -j "$(nproc 2>/dev/null || echo 2)" >"$work/build.log" || {
   cat "$work/build.log" >&2; exit 1; }
 exe=$build/ui/lq_setup.exe
 driver=$build/tests/e2e/e2e_driver.exe
+# The DLL-planting scenario's marker DLL and its control program, which the
+# driver takes from its own folder.
+planting=("$build/tests/e2e/planted_dll.dll" "$build/tests/e2e/plant_control.exe")
 
 # Nothing of the build machine may be in the binaries. (The driver names
 # the cross-compiler's own headers, which are the same on every machine.)
@@ -121,13 +124,13 @@ sign() {
 }
 stage=$work/stage
 mkdir "$stage"
-if [ -n "$sign_pkcs12" ]; then
-  sign "$exe" "$stage/lq_setup.exe"
-  sign "$driver" "$stage/e2e_driver.exe"
-else
-  cp "$exe" "$stage/lq_setup.exe"
-  cp "$driver" "$stage/e2e_driver.exe"
-fi
+for program in "$exe" "$driver" "${planting[@]}"; do
+  if [ -n "$sign_pkcs12" ]; then
+    sign "$program" "$stage/$(basename "$program")"
+  else
+    cp "$program" "$stage/"
+  fi
+done
 
 # The texts are kept as UTF-8 with LF. The zips get Shift-JIS (code page
 # 932) with CR LF, which Notepad on every Japanese Windows opens as it is,
@@ -152,7 +155,8 @@ make_zip() {
   )
 }
 make_zip "$work/$zipname" lq_setup.exe guide-ja.txt guide-en.txt
-make_zip "$work/$kitname" lq_setup.exe e2e_driver.exe instructions-ja.txt instructions-en.txt
+make_zip "$work/$kitname" lq_setup.exe e2e_driver.exe planted_dll.dll plant_control.exe \
+  instructions-ja.txt instructions-en.txt
 (cd "$work" && sha256sum "$zipname" "$kitname" >SHA256SUMS)
 
 # Into dist/, the sums last, with Ctrl-C held off for the three renames.

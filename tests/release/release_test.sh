@@ -7,13 +7,14 @@
 # in its own language; the test kit holds that same exe, this build's driver
 # with its manifest and the instructions, converted the same way; and a
 # release stopped by Ctrl-C leaves the last good one in dist/ as it was.
-# usage: tests/release/release_test.sh TESTED_LQ_SETUP_EXE TESTED_E2E_DRIVER_EXE
+# usage: tests/release/release_test.sh LQ_SETUP_EXE E2E_DRIVER_EXE PLANTED_DLL PLANT_CONTROL_EXE
 set -euo pipefail
-usage() { echo "usage: $0 TESTED_LQ_SETUP_EXE TESTED_E2E_DRIVER_EXE"; }
+usage() { echo "usage: $0 LQ_SETUP_EXE E2E_DRIVER_EXE PLANTED_DLL PLANT_CONTROL_EXE (the tested ones)"; }
 [ "${1:-}" = --help ] && [ $# = 1 ] && { usage; exit 0; }
-[ $# = 2 ] && [ -f "$1" ] && [ -f "$2" ] || { usage >&2; exit 2; }
+[ $# = 4 ] && [ -f "$1" ] && [ -f "$2" ] && [ -f "$3" ] && [ -f "$4" ] || { usage >&2; exit 2; }
 tested_exe=$(realpath "$1")
 tested_driver=$(realpath "$2")
+tested_planting=("$(realpath "$3")" "$(realpath "$4")")
 . "$(dirname "$0")/lib.sh"
 cd "$work"
 
@@ -72,13 +73,18 @@ for lang in ja en; do
 done
 
 echo "- $kit"
-check_release zip "first/$kit" "$SOURCE_DATE_EPOCH" lq_setup.exe e2e_driver.exe instructions-ja.txt instructions-en.txt
+check_release zip "first/$kit" "$SOURCE_DATE_EPOCH" lq_setup.exe e2e_driver.exe planted_dll.dll \
+  plant_control.exe instructions-ja.txt instructions-en.txt
 mkdir kit.out
 unzip -q "first/$kit" -d kit.out
 cmp kit.out/lq_setup.exe release.out/lq_setup.exe || fail "the kit's lq_setup.exe is not the release's"
 cmp kit.out/e2e_driver.exe "$tested_driver" ||
   fail "the kit's e2e_driver.exe is not $tested_driver, the one that ran the scenarios"
 check_release manifest kit.out/e2e_driver.exe
+for tested in "${tested_planting[@]}"; do
+  cmp "kit.out/$(basename "$tested")" "$tested" ||
+    fail "the kit's $(basename "$tested") is not $tested, the one the DLL-planting scenario ran"
+done
 for lang in ja en; do
   check_release text "kit.out/instructions-$lang.txt" "$checkout/tests/e2e/kit/instructions-$lang.txt" $lang
 done

@@ -66,7 +66,8 @@ LQ_SIGN_PKCS12=$work/signer.p12 LQ_SIGN_PASSWORD=$password LQ_SIGN_TIMESTAMP_URL
 grep '^release: .*lq_setup.exe' signed.log
 grep -qF -- "$password" unsigned.log signed.log && fail "the release printed the password"
 queries=$(cat tsa.log 2>/dev/null | grep -c answered || true)
-[ "$queries" = 2 ] || fail "the time-stamp server answered $queries queries, expected 2 (lq_setup.exe, e2e_driver.exe)"
+[ "$queries" = 4 ] ||
+  fail "the time-stamp server answered $queries queries, expected 4 (lq_setup.exe and the kit's three programs)"
 
 for kind in unsigned signed; do
   (cd "$kind" && sha256sum --quiet -c SHA256SUMS) || fail "$kind: SHA256SUMS does not match its zips"
@@ -87,6 +88,8 @@ programs=(
   "$release/lq_setup.exe|$release/lq_setup.exe"
   "$kit/lq_setup.exe|$release/lq_setup.exe"
   "$kit/e2e_driver.exe|$kit/e2e_driver.exe"
+  "$kit/planted_dll.dll|$kit/planted_dll.dll"
+  "$kit/plant_control.exe|$kit/plant_control.exe"
 )
 for row in "${programs[@]}"; do
   IFS='|' read -r program unsigned_program <<<"$row"
