@@ -18,8 +18,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Stand alone on a clean Windows: no libgcc or libstdc++ DLLs, and no link
-# timestamp, so two builds give the same bytes.
+# timestamp, so two builds give the same bytes (programs and DLLs alike).
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp")
 
 # Lets the linker's --gc-sections drop what the program does not use.
 set(CMAKE_C_FLAGS_INIT   "-ffunction-sections -fdata-sections")

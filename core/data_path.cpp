@@ -15,11 +15,8 @@ int WriteDataPathScript(HWND hDlg, LPCSTR longToolFolder)
     // ERROR_ALREADY_EXISTS also stands for a file of that name, which is no
     // folder to keep data in and is left as it is.
     BOOL folderReady = CreateDirectoryA(dataPath, NULL);
-    if (!folderReady && GetLastError() == ERROR_ALREADY_EXISTS) {
-        DWORD attributes = QuietFileAttributes(dataPath);
-        folderReady = attributes != INVALID_FILE_ATTRIBUTES &&
-                      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    }
+    if (!folderReady && GetLastError() == ERROR_ALREADY_EXISTS)
+        folderReady = LookAtPath(dataPath) == PATH_FOLDER;
 
     char scriptPath[MAX_PATH];
     char escaped[ESCAPED_PATH_SIZE];

@@ -46,38 +46,55 @@ extern const char PartialFailureMessage[];
 // The escaped data path gets twice MAX_PATH: every byte may double.
 enum { ESCAPED_PATH_SIZE = 2 * MAX_PATH };
 
+// --- What a pass met --------------------------------------------------------
+
+// Filled by the functions of a pass as they go and read by the settings
+// passes at its end; starts zeroed. A field is only ever set, never cleared.
+struct PassOutcome {
+    // A ticked choice points at something that is not there (an entry's
+    // page, the shortcut's script, the tool's own folder): its box has been
+    // cleared and the not-found message follows.
+    BOOL notFound;
+    // A choice that could not be carried out: a key, value, file or folder
+    // not written or not removed.
+    BOOL writeFailed;
+    // What the load pass could not look at (UNSEEN_ROW(i) for entry row i,
+    // UNSEEN_SHORTCUT): its box may be wrong, so the pass leaves it alone.
+    int unseen;
+};
+
+#define UNSEEN_ROW(row) (1 << (row))
+enum { UNSEEN_SHORTCUT = 1 << MENU_ENTRY_COUNT };
+
 // --- Context-menu entries -------------------------------------------------
 
-// Ticks the box of every row whose key exists; leaves the others alone.
-// Returns the rows whose key could not be looked at, bit i for row i, or 0
-// when every key was seen (the box of an unseen row stays as it was,
-// though its key may exist).
-int ScanMenuEntries(HWND hDlg);
+// Ticks the box of every row whose key exists; leaves the others alone. A
+// key that could not be looked at (an error other than not-there) is marked
+// unseen in *outcome.
+void ScanMenuEntries(HWND hDlg, PassOutcome *outcome);
 
 // Writes each ticked row's key (page path in shortToolFolder, context mask)
-// and deletes each clear row's key; the rows in leaveRows (bit i for row i)
-// are neither written nor deleted. Returns 0 when the page of a ticked row
-// is missing (its box is then cleared), else 1. Sets *writeFailed to TRUE
-// when a key or value could not be written or a key not deleted; leaves it
-// alone otherwise. writeFailed may be NULL.
-int ApplyMenuEntries(HWND hDlg, LPCSTR shortToolFolder, int leaveRows,
-                     BOOL *writeFailed);
+// and deletes each clear row's key; unseen rows are neither written nor
+// deleted. A ticked row whose page is missing has its box cleared and its
+// key left as it was (notFound). Returns 0 when a page was missing, else 1.
+int ApplyMenuEntries(HWND hDlg, LPCSTR shortToolFolder, PassOutcome *outcome);
 
 // --- Send To shortcut -----------------------------------------------------
 
 // Sets box boxId from the shortcut's existence in the folder named by
-// folderValueName under ShellFoldersKey. Returns 1; 0 (box untouched) when
-// that folder can't be found; -1 (box untouched) when the folder or the
-// shortcut could not be looked at.
-int SyncSendToCheck(HWND hDlg, int boxId, LPCSTR folderValueName);
+// folderValueName under ShellFoldersKey. Returns 1 when it set the box; 0
+// (box untouched) when that folder can't be found or the folder or the
+// shortcut could not be looked at, which is marked unseen in *outcome.
+int SyncSendToCheck(HWND hDlg, int boxId, LPCSTR folderValueName,
+                    PassOutcome *outcome);
 
-// Creates the shortcut (target: the current directory's script) when box
-// boxId is ticked, deletes it when clear. Returns CreateShortcut's result,
-// or 0 when the box is clear or the folder can't be found. Sets
-// *writeFailed to TRUE when the box's choice could not be carried out;
-// writeFailed may be NULL.
+// Box boxId ticked: saves the shortcut, whose target is the script in the
+// current directory, once that script is found there as a file; a missing
+// script clears the box and leaves any shortcut as it was (notFound). Box
+// clear: deletes the shortcut. Does nothing when marked unseen. Returns
+// CreateShortcut's result, or 0 when nothing was saved.
 int ApplySendToShortcut(HWND hDlg, int boxId, LPCSTR folderValueName,
-                        BOOL *writeFailed);
+                        PassOutcome *outcome);
 
 // Saves a shell link at linkPath with the given target and description,
 // replacing an existing one. Returns 1 when the file was saved, else 0.
@@ -107,7 +124,9 @@ void LoadSettings(HWND hDlg);
 
 // The apply pass. report 0: silent (inside the load pass); report 1: also
 // writes path.js and shows the outcome. Returns 0 when a ticked entry's
-// page (or the tool folder itself) is missing, else 1.
+// page or the shortcut's script (or the tool folder itself) is missing,
+// else 1. Windows' critical-error boxes stay away while either pass
+// touches a disk; the caller's error mode is back when it returns.
 int ApplySettings(HWND hDlg, int report);
 
 #endif

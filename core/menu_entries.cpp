@@ -12,9 +12,8 @@ static void SetBoxCheck(HWND hDlg, int boxId, UINT check)
     SendMessageA(GetDlgItem(hDlg, boxId), BM_SETCHECK, check, 0);
 }
 
-int ScanMenuEntries(HWND hDlg)
+void ScanMenuEntries(HWND hDlg, PassOutcome *outcome)
 {
-    int unseen = 0;
     for (int row = 0; row < MENU_ENTRY_COUNT; row++) {
         HKEY key;
         // Only the key's existence counts; its values are not read.
@@ -24,10 +23,9 @@ int ScanMenuEntries(HWND hDlg)
             SetBoxCheck(hDlg, MenuEntryBoxId(row), BST_CHECKED);
             RegCloseKey(key);
         } else if (opened != ERROR_FILE_NOT_FOUND) {
-            unseen |= 1 << row;
+            outcome->unseen |= UNSEEN_ROW(row);
         }
     }
-    return unseen;
 }
 
 // Writes the page path and the context mask into an open entry key.
@@ -42,22 +40,20 @@ static BOOL WriteMenuEntryValues(HKEY key, LPCSTR pagePath, DWORD contextMask)
     return pageResult == ERROR_SUCCESS && contextsResult == ERROR_SUCCESS;
 }
 
-int ApplyMenuEntries(HWND hDlg, LPCSTR shortToolFolder, int leaveRows,
-                     BOOL *writeFailed)
+int ApplyMenuEntries(HWND hDlg, LPCSTR shortToolFolder, PassOutcome *outcome)
 {
     int result = 1;
-    BOOL failed = FALSE;
 
     for (int row = 0; row < MENU_ENTRY_COUNT; row++) {
         const MenuEntry *entry = &MenuEntryTable[row];
         int boxId = MenuEntryBoxId(row);
-        if (leaveRows & (1 << row))
+        if (outcome->unseen & UNSEEN_ROW(row))
             continue;
 
         if (GetBoxCheck(hDlg, boxId) != BST_CHECKED) {
             LONG deleted = RegDeleteKeyA(HKEY_CURRENT_USER, entry->keyPath);
             if (deleted != ERROR_SUCCESS && deleted != ERROR_FILE_NOT_FOUND)
-                failed = TRUE;
+                outcome->writeFailed = TRUE;
             continue;
         }
 
@@ -67,6 +63,7 @@ int ApplyMenuEntries(HWND hDlg, LPCSTR shortToolFolder, int leaveRows,
         if (!CopyPath(pagePath, shortToolFolder) ||
             !JoinPath(pagePath, entry->pageName) || !PathFileExistsA(pagePath)) {
             result = 0;
+            outcome->notFound = TRUE;
             SetBoxCheck(hDlg, boxId, BST_UNCHECKED);
             continue;
         }
@@ -76,21 +73,18 @@ int ApplyMenuEntries(HWND hDlg, LPCSTR shortToolFolder, int leaveRows,
         if (RegCreateKeyExA(HKEY_CURRENT_USER, entry->keyPath, 0, NULL,
                             REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL,
                             &key, &disposition) != ERROR_SUCCESS) {
-            failed = TRUE;
+            outcome->writeFailed = TRUE;
             continue;
         }
         BOOL written = WriteMenuEntryValues(key, pagePath, entry->contextMask);
         RegCloseKey(key);
         if (!written) {
-            failed = TRUE;
+            outcome->writeFailed = TRUE;
             // A key this pass just made but could not fill would be a menu
             // entry without a page, so it goes again.
             if (disposition == REG_CREATED_NEW_KEY)
                 RegDeleteKeyA(HKEY_CURRENT_USER, entry->keyPath);
         }
     }
-
-    if (failed && writeFailed != NULL)
-        *writeFailed = TRUE;
     return result;
 }

@@ -37,24 +37,15 @@ BOOL JoinPath(LPSTR path, LPCSTR more)
     return PathAppendA(path, more);
 }
 
-DWORD QuietFileAttributes(LPCSTR path)
+PathState LookAtPath(LPCSTR path)
 {
-    UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS);
     DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PATH_FOLDER : PATH_FILE;
     DWORD error = GetLastError();
-    SetErrorMode(previous);
-    SetLastError(error);
-    return attributes;
-}
-
-BOOL QuietDeleteFile(LPCSTR path)
-{
-    UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS);
-    BOOL deleted = DeleteFileA(path);
-    DWORD error = GetLastError();
-    SetErrorMode(previous);
-    SetLastError(error);
-    return deleted;
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        return PATH_MISSING;
+    return PATH_UNREADABLE;
 }
 
 BOOL AppendToPath(LPSTR path, LPCSTR text)

@@ -26,11 +26,10 @@ BOOL JoinPath(LPSTR path, LPCSTR more);
 // path unchanged, when the result would not fit.
 BOOL AppendToPath(LPSTR path, LPCSTR text);
 
-// GetFileAttributesA and DeleteFileA with Windows' critical-error box kept
-// away (a folder on an empty removable drive would otherwise bring up a
-// "no disk" box over the dialog); the error mode is put back after, and
-// GetLastError tells what the call itself said.
-DWORD QuietFileAttributes(LPCSTR path);
-BOOL QuietDeleteFile(LPCSTR path);
+// What is at a path, as GetFileAttributesA tells it. PATH_UNREADABLE is
+// anything but a plain "not there": a name Windows refuses, a server that
+// does not answer, a folder the user may not list.
+enum PathState { PATH_FILE, PATH_FOLDER, PATH_MISSING, PATH_UNREADABLE };
+PathState LookAtPath(LPCSTR path);
 
 #endif

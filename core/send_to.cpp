@@ -73,57 +73,72 @@ static BOOL GetShortcutTarget(LPSTR targetPath)
     return AppendToPath(targetPath, "\\") && AppendToPath(targetPath, script);
 }
 
-int SyncSendToCheck(HWND hDlg, int boxId, LPCSTR folderValueName)
+int SyncSendToCheck(HWND hDlg, int boxId, LPCSTR folderValueName,
+                    PassOutcome *outcome)
 {
     char linkPath[MAX_PATH];
     FolderLookup lookup = GetShortcutPath(folderValueName, linkPath);
-    if (lookup != FOLDER_FOUND)
-        return lookup == FOLDER_ABSENT ? 0 : -1;
+    if (lookup == FOLDER_ABSENT)
+        return 0;
 
-    // PathFileExistsA can't tell a missing shortcut from one it could not
-    // look at; only the first may clear the box.
-    if (QuietFileAttributes(linkPath) != INVALID_FILE_ATTRIBUTES) {
-        CheckDlgButton(hDlg, boxId, BST_CHECKED);
-        return 1;
+    // Only a shortcut known to be missing may clear the box.
+    PathState state = lookup == FOLDER_FOUND ? LookAtPath(linkPath) : PATH_UNREADABLE;
+    if (state == PATH_UNREADABLE) {
+        outcome->unseen |= UNSEEN_SHORTCUT;
+        return 0;
     }
-    DWORD error = GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
-        return -1;
-    CheckDlgButton(hDlg, boxId, BST_UNCHECKED);
+    CheckDlgButton(hDlg, boxId, state == PATH_MISSING ? BST_UNCHECKED : BST_CHECKED);
     return 1;
 }
 
 int ApplySendToShortcut(HWND hDlg, int boxId, LPCSTR folderValueName,
-                        BOOL *writeFailed)
+                        PassOutcome *outcome)
 {
+    if (outcome->unseen & UNSEEN_SHORTCUT)
+        return 0;
+
     char linkPath[MAX_PATH];
     char targetPath[MAX_PATH];
     FolderLookup lookup = GetShortcutPath(folderValueName, linkPath);
     BOOL wanted = IsDlgButtonChecked(hDlg, boxId) != BST_UNCHECKED;
-    BOOL failed = FALSE;
     int result = 0;
 
     if (lookup == FOLDER_UNREADABLE) {
-        failed = TRUE;
+        outcome->writeFailed = TRUE;
     } else if (lookup == FOLDER_ABSENT) {
         // No folder to put a shortcut in, and none to take one out of.
-        failed = wanted;
+        if (wanted)
+            outcome->writeFailed = TRUE;
     } else if (!wanted) {
         // Deleting is the test of existence: a shortcut that isn't there
-        // is as good as deleted.
-        if (!QuietDeleteFile(linkPath)) {
+        // is as good as deleted. No script is needed for it.
+        if (!DeleteFileA(linkPath)) {
             DWORD error = GetLastError();
-            failed = error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+            if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+                outcome->writeFailed = TRUE;
         }
     } else if (!GetShortcutTarget(targetPath)) {
-        failed = TRUE;
+        outcome->writeFailed = TRUE;
     } else {
-        result = CreateShortcut(linkPath, ShortcutDescription, targetPath);
-        failed = !result;
+        // Started from a zip or a download folder, the tool finds no script
+        // beside it: a shortcut there would point at nothing, and saving it
+        // would break the one that works. The choice is dropped as a
+        // ticked entry without its page is.
+        switch (LookAtPath(targetPath)) {
+        case PATH_FILE:
+            result = CreateShortcut(linkPath, ShortcutDescription, targetPath);
+            if (!result)
+                outcome->writeFailed = TRUE;
+            break;
+        case PATH_UNREADABLE:
+            outcome->writeFailed = TRUE;
+            break;
+        default:  // missing, or a folder of that name
+            CheckDlgButton(hDlg, boxId, BST_UNCHECKED);
+            outcome->notFound = TRUE;
+            break;
+        }
     }
-
-    if (failed && writeFailed != NULL)
-        *writeFailed = TRUE;
     return result;
 }
 

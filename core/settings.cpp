@@ -18,23 +18,57 @@ static BOOL GetToolFolders(LPSTR longFolder, LPSTR shortFolder)
     return length != 0 && length < MAX_PATH;
 }
 
-// What the load pass could not look at: bit i for entry row i, and this
-// one for the shortcut. The silent pass leaves those alone.
-enum { UNSEEN_SHORTCUT = 1 << MENU_ENTRY_COUNT };
-
 static void ShowOutcome(HWND hDlg, LPCSTR text, UINT icon)
 {
     MessageBoxA(hDlg, text, MessageCaption, MB_OK | icon);
 }
 
-static int ApplyPass(HWND hDlg, int report, int unseen);
+// A pass may look at a removable drive with no disk in it, or write to a
+// write-protected one: Windows' own "no disk" box would stop the pass over
+// the dialog, so the pass keeps it away and gets the error instead. The
+// user's other error-mode flags stay.
+static UINT BeginQuietPass(void)
+{
+    UINT userMode = SetErrorMode(SEM_FAILCRITICALERRORS);
+    SetErrorMode(userMode | SEM_FAILCRITICALERRORS);
+    return userMode;
+}
+
+static void EndQuietPass(UINT userMode)
+{
+    SetErrorMode(userMode);
+}
+
+// Applies every choice the boxes hold, except what outcome marks unseen,
+// and fills outcome; with report, also writes path.js.
+static void ApplyChoices(HWND hDlg, int report, PassOutcome *outcome)
+{
+    char longFolder[MAX_PATH];
+    char shortFolder[MAX_PATH];
+
+    // Without its own folder the tool can find no page: nothing that points
+    // into that folder is written or removed.
+    BOOL haveFolder = GetToolFolders(longFolder, shortFolder);
+    if (haveFolder)
+        ApplyMenuEntries(hDlg, shortFolder, outcome);
+    else
+        outcome->notFound = TRUE;
+    ApplySendToShortcut(hDlg, IDC_SENDTO, SendToValueName, outcome);
+
+    if (report && (!haveFolder || !WriteDataPathScript(hDlg, longFolder)))
+        outcome->writeFailed = TRUE;
+}
 
 void LoadSettings(HWND hDlg)
 {
-    int unseen = ScanMenuEntries(hDlg);
-    if (SyncSendToCheck(hDlg, IDC_SENDTO, SendToValueName) < 0)
-        unseen |= UNSEEN_SHORTCUT;
-    if (ApplyPass(hDlg, 0, unseen) == 0) {
+    PassOutcome outcome = { FALSE, FALSE, 0 };
+    UINT userMode = BeginQuietPass();
+    ScanMenuEntries(hDlg, &outcome);
+    SyncSendToCheck(hDlg, IDC_SENDTO, SendToValueName, &outcome);
+    ApplyChoices(hDlg, 0, &outcome);
+    EndQuietPass(userMode);
+
+    if (outcome.notFound) {
         EnableWindow(GetDlgItem(hDlg, IDOK), FALSE);
         ShowOutcome(hDlg, NotFoundMessage, MB_ICONERROR);
     }
@@ -42,35 +76,18 @@ void LoadSettings(HWND hDlg)
 
 int ApplySettings(HWND hDlg, int report)
 {
-    return ApplyPass(hDlg, report, 0);
-}
+    PassOutcome outcome = { FALSE, FALSE, 0 };
+    UINT userMode = BeginQuietPass();
+    ApplyChoices(hDlg, report, &outcome);
+    EndQuietPass(userMode);
 
-static int ApplyPass(HWND hDlg, int report, int unseen)
-{
-    char longFolder[MAX_PATH];
-    char shortFolder[MAX_PATH];
-    BOOL haveFolder = GetToolFolders(longFolder, shortFolder);
-    BOOL writeFailed = FALSE;
-
-    // Without its own folder the tool can find no page: nothing that points
-    // into that folder is written or removed.
-    int result = 0;
-    if (haveFolder)
-        result = ApplyMenuEntries(hDlg, shortFolder, unseen, &writeFailed);
-    if (!(unseen & UNSEEN_SHORTCUT))
-        ApplySendToShortcut(hDlg, IDC_SENDTO, SendToValueName, &writeFailed);
-
-    if (!report)
-        return result;
-
-    if (!haveFolder || !WriteDataPathScript(hDlg, longFolder))
-        writeFailed = TRUE;
-
-    if (result == 0)
-        ShowOutcome(hDlg, NotFoundMessage, MB_ICONERROR);
-    else if (writeFailed)
-        ShowOutcome(hDlg, PartialFailureMessage, MB_ICONERROR);
-    else
-        ShowOutcome(hDlg, SuccessMessage, MB_ICONINFORMATION);
-    return result;
+    if (report) {
+        if (outcome.notFound)
+            ShowOutcome(hDlg, NotFoundMessage, MB_ICONERROR);
+        else if (outcome.writeFailed)
+            ShowOutcome(hDlg, PartialFailureMessage, MB_ICONERROR);
+        else
+            ShowOutcome(hDlg, SuccessMessage, MB_ICONINFORMATION);
+    }
+    return outcome.notFound ? 0 : 1;
 }

@@ -1,15 +1,33 @@
 #!/usr/bin/env bash
-# Builds the release: lq_setup-VERSION.zip (lq_setup.exe and the user guides)
-# and SHA256SUMS in dist/, the same bytes from any clean checkout. Given a
-# code-signing certificate, the exe in the zip carries an Authenticode
-# signature (SHA-256); otherwise it is the unsigned, reproducible build.
-# usage: scripts/release.sh
-#   LQ_SIGN_PKCS12         certificate and private key, PKCS#12 (.p12/.pfx)
-#   LQ_SIGN_PASSWORD       its password (read from the environment only)
-#   LQ_SIGN_TIMESTAMP_URL  an RFC 3161 time-stamp server (optional)
-#   LQ_DIST_DIR            where the release goes (default: dist)
-#   LQ_BUILD_DIR           the build folder, emptied first (default: build/release)
+# Builds the release into dist/: lq_setup-VERSION.zip (lq_setup.exe and the
+# user guides), lq_setup-VERSION-windows-tests.zip (the same lq_setup.exe,
+# the end-to-end driver and a tester's instructions) and SHA256SUMS of both,
+# the same bytes from any clean checkout. Given a code-signing certificate,
+# both programs carry an Authenticode signature (SHA-256); otherwise they are
+# the unsigned, reproducible build. dist/ is changed only by a release that
+# succeeded: until then everything is made in a temporary folder inside it.
 set -euo pipefail
+
+usage() {
+  cat <<'EOF'
+usage: scripts/release.sh [--help]
+Builds dist/lq_setup-VERSION.zip, dist/lq_setup-VERSION-windows-tests.zip and
+dist/SHA256SUMS with the windows preset's configuration. Takes no other
+arguments; signing and folders are set in the environment:
+  LQ_SIGN_PKCS12         certificate and private key, PKCS#12 (.p12/.pfx)
+  LQ_SIGN_PASSWORD       its password (read from the environment only)
+  LQ_SIGN_TIMESTAMP_URL  an RFC 3161 time-stamp server (optional)
+  LQ_DIST_DIR            where the release goes (default: dist)
+  LQ_BUILD_DIR           the build folder, emptied first (default: build/release)
+  SOURCE_DATE_EPOCH      the time of every zip entry (default: set in this script)
+EOF
+}
+if [ $# -gt 0 ]; then
+  if [ $# = 1 ] && [ "$1" = --help ]; then usage; exit 0; fi
+  usage >&2
+  exit 2
+fi
+
 # Folders and files given relative to where the script was started from.
 dist=$(realpath -m "${LQ_DIST_DIR:-$(dirname "$0")/../dist}")
 build=$(realpath -m "${LQ_BUILD_DIR:-$(dirname "$0")/../build/release}")
@@ -31,7 +49,7 @@ fi
 cd "$(dirname "$0")/.."
 root=$PWD
 
-# Every time stamp in the zip; fixed here so that a rebuild of the same
+# Every time stamp in the zips; fixed here so that a rebuild of the same
 # sources anywhere gives the same bytes. Move it on with each release.
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-1797724800}  # 2026-12-20 00:00:00 UTC
 # zip writes local times: pin the zone so the machine's does not leak in.
@@ -47,73 +65,108 @@ if [ -d "$build" ] && [ -n "$(ls -A "$build")" ] && [ ! -f "$build/CMakeCache.tx
   echo "release: $build is neither empty nor a CMake build folder; not emptying it" >&2
   exit 1
 fi
-stage=$build/package
-zipname=lq_setup-$version.zip
-zipfile=$dist/$zipname
-rm -rf "$build" "$zipfile" "$dist/SHA256SUMS"
+
+# Everything is made in a folder inside dist/, so that the last step is
+# renames on one file system; a failure or Ctrl-C at any stage before that
+# removes the folder and leaves dist/ as it was.
 mkdir -p "$dist"
-# A release that failed half way leaves no zip or sums behind.
-done=0
-cleanup() { [ $done = 1 ] || rm -f "$zipfile" "$dist/SHA256SUMS"; }
-trap cleanup EXIT
+work=$(mktemp -d "$dist/.release.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
+zipname=lq_setup-$version.zip
+kitname=lq_setup-$version-windows-tests.zip
 
-# The same build as the tested one: the shared toolchain and CMake files
-# give the flags (size, no runtime DLLs, no time stamp, no build paths).
-cmake -S . -B "$build" \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-i686.cmake" \
-  -DCMAKE_BUILD_TYPE=MinSizeRel \
-  -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target lq_setup -j "$(nproc 2>/dev/null || echo 2)"
+# The build of the windows preset, the one the tests check (toolchain, build
+# type, flags: size, no runtime DLLs, no time stamp, no build paths), in a
+# folder of its own.
+echo "release: building lq_setup.exe and the test kit's programs in $build (the windows preset's configuration)"
+rm -rf "$build"
+cmake --preset windows -B "$build" >/dev/null
+cmake --build "$build" --target lq_setup e2e_driver planted_dll plant_control -j "$(nproc 2>/dev/null || echo 2)" >"$work/build.log" || {
+  cat "$work/build.log" >&2; exit 1; }
 exe=$build/ui/lq_setup.exe
+driver=$build/tests/e2e/e2e_driver.exe
+# The DLL-planting scenario's marker DLL and its control program, which the
+# driver takes from its own folder.
+planting=("$build/tests/e2e/planted_dll.dll" "$build/tests/e2e/plant_control.exe")
 
-# Nothing of the build machine may be in the binary.
-if strings -a "$exe" | grep -F -e "$root" -e "$HOME" -e /usr/ -e /tmp/; then
-  echo "release: $exe names a build folder (above)" >&2
+# Nothing of the build machine may be in the binaries. (The driver names
+# the cross-compiler's own headers, which are the same on every machine.)
+if strings -a "$exe" | grep -F -e "$root" -e "$build" -e "$HOME" -e /usr/ -e /tmp/; then
+  echo "release: $exe names a folder of this machine (above)" >&2
+  exit 1
+fi
+if strings -a "$driver" | grep -F -e "$root" -e "$build" -e "$HOME/"; then
+  echo "release: $driver names a build folder (above)" >&2
   exit 1
 fi
 # The file as the end-to-end tests check it: machine, imports, resources.
 /usr/bin/python3 tests/e2e/check_exe.py "$exe" >/dev/null || {
   /usr/bin/python3 tests/e2e/check_exe.py "$exe" >&2; exit 1; }
 
-mkdir -p "$stage"
-if [ -n "$sign_pkcs12" ]; then
-  # Authenticode with SHA-256, written to the copy that goes in the zip; the
-  # build's own exe stays the unsigned one.
-  sign_args=(sign -pkcs12 "$sign_pkcs12" -readpass - -h sha256 -in "$exe" -out "$stage/lq_setup.exe")
-  [ -z "$sign_timestamp" ] || sign_args+=(-ts "$sign_timestamp")
-  printf '%s' "$sign_password" | osslsigncode "${sign_args[@]}" >"$build/sign.log" 2>&1 || {
-    echo "release: signing failed:" >&2; cat "$build/sign.log" >&2; exit 1; }
-  # The signature is all that was added: taken off, the bytes are the build's.
-  osslsigncode remove-signature -in "$stage/lq_setup.exe" -out "$build/unsigned-again.exe" >/dev/null
-  cmp -s "$exe" "$build/unsigned-again.exe" || {
-    echo "release: the signed exe is not the built one with a signature" >&2; exit 1; }
-else
-  cp "$exe" "$stage/lq_setup.exe"
-fi
-
-# The guides are kept as UTF-8 with LF. The zip gets Shift-JIS (code page
-# 932) with CR LF, which Notepad on every Japanese Windows opens as it is,
-# BOM or not; the tool's own texts read right only where 932 is the system
-# code page, so that is where both guides (the English one quotes the
-# Japanese screen texts) are read. iconv stops on a character 932 lacks.
-for lang in ja en; do
-  iconv -f UTF-8 -t CP932 "docs/guide-$lang.txt" | sed 's/$/\r/' >"$stage/guide-$lang.txt"
+# Authenticode with SHA-256, written to the copy that goes in the zips; the
+# build's own programs stay the unsigned ones.
+sign() {
+  local built=$1 signed=$2
+  local args=(sign -pkcs12 "$sign_pkcs12" -readpass - -h sha256 -in "$built" -out "$signed")
+  [ -z "$sign_timestamp" ] || args+=(-ts "$sign_timestamp")
+  printf '%s' "$sign_password" | osslsigncode "${args[@]}" >"$work/sign.log" 2>&1 || {
+    echo "release: signing failed:" >&2; cat "$work/sign.log" >&2; exit 1; }
+  # The signature is all that was added: taken off, the bytes are the
+  # build's (padded to 8 bytes, as osslsigncode pads them for the signature).
+  osslsigncode remove-signature -in "$signed" -out "$work/unsigned-again.exe" >/dev/null
+  /usr/bin/python3 tests/release/check_release.py unsigned-again "$work/unsigned-again.exe" "$built" \
+    >"$work/unsigned-again.log" || {
+    echo "release: the signed $(basename "$built") is not the built one with a signature:" >&2
+    cat "$work/unsigned-again.log" >&2; exit 1; }
+  rm "$work/unsigned-again.exe"
+}
+stage=$work/stage
+mkdir "$stage"
+for program in "$exe" "$driver" "${planting[@]}"; do
+  if [ -n "$sign_pkcs12" ]; then
+    sign "$program" "$stage/$(basename "$program")"
+  else
+    cp "$program" "$stage/"
+  fi
 done
 
-# Fixed names, order, modes and times; -X leaves out the owner and the
-# extra time fields, -D the folder entry.
-files=(lq_setup.exe guide-ja.txt guide-en.txt)
-(
-  cd "$stage"
-  chmod 0644 "${files[@]}"
-  touch -d "@$SOURCE_DATE_EPOCH" "${files[@]}"
-  zip -X -D -q "$zipfile" "${files[@]}"
-)
-(cd "$dist" && sha256sum "$zipname" >SHA256SUMS)
-done=1
+# The texts are kept as UTF-8 with LF. The zips get Shift-JIS (code page
+# 932) with CR LF, which Notepad on every Japanese Windows opens as it is,
+# BOM or not; the tool's own texts read right only where 932 is the system
+# code page, so that is where all of them (the English ones quote the
+# Japanese screen texts) are read. iconv stops on a character 932 lacks.
+for text in docs/guide-ja.txt docs/guide-en.txt \
+            tests/e2e/kit/instructions-ja.txt tests/e2e/kit/instructions-en.txt; do
+  iconv -f UTF-8 -t CP932 "$text" | sed 's/$/\r/' >"$stage/$(basename "$text")"
+done
+
+# A zip of files in $stage with fixed names, order, modes and times; -X
+# leaves out the owner and the extra time fields, -D the folder entry.
+make_zip() {
+  local zipfile=$1
+  shift
+  (
+    cd "$stage"
+    chmod 0644 "$@"
+    touch -d "@$SOURCE_DATE_EPOCH" "$@"
+    zip -X -D -q "$zipfile" "$@"
+  )
+}
+make_zip "$work/$zipname" lq_setup.exe guide-ja.txt guide-en.txt
+make_zip "$work/$kitname" lq_setup.exe e2e_driver.exe planted_dll.dll plant_control.exe \
+  instructions-ja.txt instructions-en.txt
+(cd "$work" && sha256sum "$zipname" "$kitname" >SHA256SUMS)
+
+# Into dist/, the sums last, with Ctrl-C held off for the three renames.
+trap '' INT TERM HUP
+mv -f "$work/$zipname" "$work/$kitname" "$dist/"
+mv -f "$work/SHA256SUMS" "$dist/SHA256SUMS"
 
 size=$(stat -c %s "$exe")
-echo "release: $zipfile"
+echo "release: $dist/$zipname"
+echo "release: $dist/$kitname ($(stat -c %s "$dist/$kitname") bytes)"
 echo "release: lq_setup.exe $size bytes ($(( (size + 1023) / 1024 )) KiB), sha256 $(sha256sum "$exe" | cut -d' ' -f1)"
 if [ -n "$sign_pkcs12" ]; then
   signed=$stage/lq_setup.exe

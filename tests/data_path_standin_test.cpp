@@ -1,8 +1,6 @@
 // path.js with the machine's facts set by the test, and its failures.
 #include "tests/standin_tool_machine.h"
 
-#include <string.h>
-
 #include "tests/expected_texts.h"
 
 namespace {
@@ -91,8 +89,7 @@ TEST_F(DataPathScriptStandinOnly, PathsPastMaxPathWriteNoScript)
     };
     for (const auto &c : cases) {
         ResetMachine();
-        std::string folder = "C:\\" + std::string(c.length - 3, 'p');
-        MakeFolders(folder.c_str());
+        std::string folder = MakeFolderOfLength(c.length);
         std::string tool = ToolFolder;
         if (c.longAppData)
             StandinSetAppDataFolder(folder.c_str());

@@ -5,17 +5,20 @@
 #ifndef LQ_TESTS_EXPECTED_TEXTS_H
 #define LQ_TESTS_EXPECTED_TEXTS_H
 
-// HKCU key "Lorvi-Qで画像を見る" (the first context-menu entry)
+// "Lorvi-Qで画像を見る" and "Lorvi-Qで画像一覧表示" (表 is 0x95 0x5C): the
+// first two boxes, and the names of their context-menu entries.
+#define EXPECTED_VIEW_IMAGE_NAME \
+    "Lorvi-Q\x82\xC5\x89\xE6\x91\x9C\x82\xF0\x8C\xA9\x82\xE9"
+#define EXPECTED_LIST_IMAGES_NAME \
+    "Lorvi-Q\x82\xC5\x89\xE6\x91\x9C\x88\xEA\x97\x97\x95\x5C\x8E\xA6"
+
+// HKCU keys of the two context-menu entries
 static const char ExpectedViewImageKey[] =
-    "Software\\Microsoft\\Internet Explorer\\MenuExt\\Lorvi-Q\x82\xC5\x89\xE6\x91\x9C"
-    "\x82\xF0\x8C\xA9\x82\xE9";
-
-// HKCU key "Lorvi-Qで画像一覧表示" (the second; 表 is 0x95 0x5C)
+    "Software\\Microsoft\\Internet Explorer\\MenuExt\\" EXPECTED_VIEW_IMAGE_NAME;
 static const char ExpectedListImagesKey[] =
-    "Software\\Microsoft\\Internet Explorer\\MenuExt\\Lorvi-Q\x82\xC5\x89\xE6\x91\x9C"
-    "\x88\xEA\x97\x97\x95\x5C\x8E\xA6";
+    "Software\\Microsoft\\Internet Explorer\\MenuExt\\" EXPECTED_LIST_IMAGES_NAME;
 
-// "Lorvi-Q 右クリックメニューの設定" (every message box)
+// "Lorvi-Q 右クリックメニューの設定" (the dialog and every message box)
 static const char ExpectedCaption[] =
     "Lorvi-Q \x89\x45\x83\x4E\x83\x8A\x83\x62\x83\x4E\x83\x81\x83\x6A\x83\x85\x81\x5B"
     "\x82\xCC\x90\xDD\x92\xE8";
@@ -40,6 +43,21 @@ static const char ExpectedNotFoundMessage[] =
 static const char ExpectedPartialFailureMessage[] =
     "Lorvi-Q \x82\xCC\x90\xDD\x92\xE8\x82\xCC\x88\xEA\x95\x94\x82\xF0\x95\xCF\x8D\x58"
     "\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD\x81\x42";
+
+// The settings dialog's window class (a dialog template's own), and the
+// texts of its boxes and buttons.
+static const char ExpectedDialogClass[] = "#32770";
+static const char ExpectedViewImageBox[] = EXPECTED_VIEW_IMAGE_NAME;
+static const char ExpectedListImagesBox[] = EXPECTED_LIST_IMAGES_NAME;
+// "「送る」メニューに Lorvi-Q を追加"
+static const char ExpectedSendToBox[] =
+    "\x81\x75\x91\x97\x82\xE9\x81\x76\x83\x81\x83\x6A\x83\x85\x81\x5B\x82\xC9 Lorvi-Q "
+    "\x82\xF0\x92\xC7\x89\xC1";
+// "設定する" (OK) and "キャンセル" (Cancel)
+static const char ExpectedOkButton[] = "\x90\xDD\x92\xE8\x82\xB7\x82\xE9";
+static const char ExpectedCancelButton[] = "\x83\x4C\x83\x83\x83\x93\x83\x5A\x83\x8B";
+// The one button of every message box (MB_OK), as Windows labels it.
+static const char ExpectedMessageButton[] = "OK";
 
 // "フォルダ内の画像一覧表示" (the Send To shortcut)
 static const char ExpectedShortcutDescription[] =

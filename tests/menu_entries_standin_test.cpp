@@ -12,10 +12,10 @@ TEST_F(MenuEntriesStandinOnly, AKeyThatCannotBeCreatedSkipsOnlyItsRow)
     Tick(IDC_VIEW_IMAGE);
     Tick(IDC_LIST_IMAGES);
     StandinFailCall("RegCreateKeyExA", 1, 0);
-    BOOL failed = FALSE;
+    PassOutcome outcome = {};
     // Not a missing page: the choice stays, and the failure is told.
-    EXPECT_EQ(1, ApplyMenuEntries(dialog, ShortToolFolder, 0, &failed));
-    EXPECT_TRUE(failed);
+    EXPECT_EQ(1, ApplyMenuEntries(dialog, ShortToolFolder, &outcome));
+    EXPECT_TRUE(outcome.writeFailed);
     EXPECT_EQ((UINT)BST_CHECKED, Box(IDC_VIEW_IMAGE));
     EXPECT_FALSE(RegKeyExists(MenuEntryTable[0].keyPath));
     EXPECT_TRUE(ReadRegValue(MenuEntryTable[1].keyPath, "contexts").exists);
@@ -35,11 +35,11 @@ TEST_F(MenuEntriesStandinOnly, AValueThatCannotBeSetIsReported)
             }
             Tick(IDC_VIEW_IMAGE);
             StandinFailCall("RegSetValueExA", occurrence, 0);
-            BOOL failed = FALSE;
-            EXPECT_EQ(1, ApplyMenuEntries(dialog, ShortToolFolder, 0, &failed));
+            PassOutcome outcome = {};
+            EXPECT_EQ(1, ApplyMenuEntries(dialog, ShortToolFolder, &outcome));
             SCOPED_TRACE("RegSetValueExA call " + std::to_string(occurrence) +
                          (existing ? ", existing key" : ", new key"));
-            EXPECT_TRUE(failed);
+            EXPECT_TRUE(outcome.writeFailed);
             EXPECT_EQ(existing, RegKeyExists(MenuEntryTable[0].keyPath));
             if (existing && occurrence == 1) {
                 EXPECT_EQ(std::string(OldPagePath, sizeof(OldPagePath)),
@@ -55,9 +55,11 @@ TEST_F(MenuEntriesStandinOnly, ScanLeavesABoxAloneWhenItsKeyCannotBeOpened)
     MakeRegKey(MenuEntryTable[0].keyPath);
     Tick(IDC_LIST_IMAGES);
     StandinFailCall("RegOpenKeyExA", 1, 0);
-    ScanMenuEntries(dialog);
+    PassOutcome outcome = {};
+    ScanMenuEntries(dialog, &outcome);
     EXPECT_EQ((UINT)BST_UNCHECKED, Box(IDC_VIEW_IMAGE));
     EXPECT_EQ((UINT)BST_CHECKED, Box(IDC_LIST_IMAGES));
+    EXPECT_EQ(UNSEEN_ROW(0), outcome.unseen) << "only the row that could not be looked at";
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // the boxes to the keys.
 #include "tests/tool_machine.h"
 
-#include <string.h>
-
 #include "tests/expected_texts.h"
 
 namespace {
@@ -73,12 +71,13 @@ TEST_F(MenuEntries, EachRowFollowsItsBox)
             if (!c.pagePresent)
                 RemovePage(entry.pageName);
 
-            BOOL failed = FALSE;
-            int result = ApplyMenuEntries(dialog, ShortToolFolder, 0, &failed);
+            PassOutcome outcome = {};
+            int result = ApplyMenuEntries(dialog, ShortToolFolder, &outcome);
 
             SCOPED_TRACE(std::string(c.name) + ", row " + std::to_string(row));
             EXPECT_EQ(c.result, result);
-            EXPECT_EQ(c.writeFailed, failed);
+            EXPECT_EQ(c.result == 0, outcome.notFound);
+            EXPECT_EQ(c.writeFailed, outcome.writeFailed);
             EXPECT_EQ(c.boxAfter, Box(box));
             EXPECT_EQ(c.keyAfter, RegKeyExists(entry.keyPath));
             // As stored: the default value's length counts its zero,
@@ -113,7 +112,9 @@ TEST_F(MenuEntries, BothPagesMissingClearBothBoxes)
     Tick(IDC_LIST_IMAGES);
     RemovePage("lorviq.htm");
     RemovePage("lorviq2.htm");
-    EXPECT_EQ(0, ApplyMenuEntries(dialog, ShortToolFolder, 0, NULL));
+    PassOutcome outcome = {};
+    EXPECT_EQ(0, ApplyMenuEntries(dialog, ShortToolFolder, &outcome));
+    EXPECT_TRUE(outcome.notFound);
     EXPECT_EQ((UINT)BST_UNCHECKED, Box(IDC_VIEW_IMAGE));
     EXPECT_EQ((UINT)BST_UNCHECKED, Box(IDC_LIST_IMAGES));
 }
@@ -128,11 +129,11 @@ TEST_F(MenuEntries, APagePathPastMaxPathCountsAsMissing)
     } cases[] = { { 247, 1 }, { 248, 1 }, { 249, 0 } };
     for (const auto &c : cases) {
         ResetMachine();
-        std::string folder = InRoot(std::string(c.folderLength - strlen(MachineRoot()) - 1, 'f'));
-        MakeFolders(folder.c_str());
+        std::string folder = MakeFolderOfLength(c.folderLength);
         WriteFileBytes(JoinForTest(folder, "lorviq.htm").c_str(), "");
         Tick(IDC_VIEW_IMAGE);
-        EXPECT_EQ(c.result, ApplyMenuEntries(dialog, folder.c_str(), 0, NULL)) << c.folderLength;
+        PassOutcome outcome = {};
+        EXPECT_EQ(c.result, ApplyMenuEntries(dialog, folder.c_str(), &outcome)) << c.folderLength;
         RegRead page = StoredRegValue(MenuEntryTable[0].keyPath, NULL);
         if (c.result)
             EXPECT_EQ(JoinForTest(folder, "lorviq.htm") + '\0', page.data);
@@ -153,7 +154,9 @@ TEST_F(MenuEntries, ScanTicksTheRowsWhoseKeyExists)
             MakeRegKey(MenuEntryTable[0].keyPath);
         if (c.key1)
             MakeRegKey(MenuEntryTable[1].keyPath);
-        ScanMenuEntries(dialog);
+        PassOutcome outcome = {};
+        ScanMenuEntries(dialog, &outcome);
+        EXPECT_EQ(0, outcome.unseen);
         EXPECT_EQ(c.key0 ? (UINT)BST_CHECKED : (UINT)BST_UNCHECKED, Box(IDC_VIEW_IMAGE));
         EXPECT_EQ(c.key1 ? (UINT)BST_CHECKED : (UINT)BST_UNCHECKED, Box(IDC_LIST_IMAGES));
         EXPECT_EQ((UINT)BST_UNCHECKED, Box(IDC_SENDTO));

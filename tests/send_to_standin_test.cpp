@@ -13,15 +13,38 @@ TEST_F(SendToStandinOnly, AFolderThatCannotBeReadIsNotTakenForNone)
         MakeShortcut("C:\\LORVIQ3.WSF");
         Tick(IDC_SENDTO, BST_CHECKED);
         StandinFailCall(call, 1, ERROR_ACCESS_DENIED);
-        EXPECT_EQ(-1, SyncSendToCheck(dialog, IDC_SENDTO, SendToValueName)) << call;
+        PassOutcome seen = {};
+        EXPECT_EQ(0, SyncSendToCheck(dialog, IDC_SENDTO, SendToValueName, &seen)) << call;
+        EXPECT_EQ((int)UNSEEN_SHORTCUT, seen.unseen) << call;
         EXPECT_EQ((UINT)BST_CHECKED, Box(IDC_SENDTO)) << call;
 
         Tick(IDC_SENDTO, BST_UNCHECKED);
         StandinFailCall(call, 1, ERROR_ACCESS_DENIED);
-        BOOL failed = FALSE;
-        EXPECT_EQ(0, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &failed));
-        EXPECT_TRUE(failed) << call << ": the shortcut could not be removed";
+        PassOutcome outcome = {};
+        EXPECT_EQ(0, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &outcome));
+        EXPECT_TRUE(outcome.writeFailed) << call << ": the shortcut could not be removed";
         EXPECT_TRUE(PathFileExistsA(LinkPath().c_str())) << call;
+    }
+}
+
+
+TEST_F(SendToStandinOnly, AScriptThatCannotBeLookedAtLeavesTheShortcutAlone)
+{
+    // Not the same as no script: the choice stays, nothing is saved, and
+    // the pass is told it could not be carried out.
+    const DWORD errors[] = { ERROR_ACCESS_DENIED, ERROR_NOT_READY, ERROR_BAD_NETPATH };
+    for (DWORD error : errors) {
+        ResetMachine();
+        MakeShortcut("C:\\LORVIQ3.WSF");
+        std::string before = ReadFileBytes(LinkPath().c_str());
+        Tick(IDC_SENDTO);
+        StandinFailCall("GetFileAttributesA", 1, error);
+        PassOutcome outcome = {};
+        EXPECT_EQ(0, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &outcome)) << error;
+        EXPECT_TRUE(outcome.writeFailed) << error;
+        EXPECT_FALSE(outcome.notFound) << error;
+        EXPECT_EQ((UINT)BST_CHECKED, Box(IDC_SENDTO)) << error;
+        EXPECT_EQ(Printable(before), Printable(ReadFileBytes(LinkPath().c_str()))) << error;
     }
 }
 
@@ -67,8 +90,10 @@ TEST_F(SendToStandinOnly, ACallersApartmentIsLeftAsItWas)
 TEST_F(SendToStandinOnly, ADriveRootGetsItsBackslashAndOneMore)
 {
     ASSERT_TRUE(SetCurrentDirectoryA("C:\\"));
+    WriteFileBytes("C:\\LORVIQ3.WSF", "");
     Tick(IDC_SENDTO);
-    EXPECT_EQ(1, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, NULL));
+    PassOutcome outcome = {};
+    EXPECT_EQ(1, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &outcome));
     EXPECT_STREQ("C:\\\\LORVIQ3.WSF", StandinLastLinkPathSet());
 }
 

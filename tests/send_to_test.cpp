@@ -2,8 +2,6 @@
 // deleting the link through the ShellLink object.
 #include "tests/tool_machine.h"
 
-#include <string.h>
-
 #include "tests/expected_texts.h"
 
 namespace {
@@ -32,37 +30,72 @@ TEST_F(SendTo, SyncFollowsTheShortcutsExistence)
         if (c.present)
             WriteFileBytes(LinkPath().c_str(), "any");
         Tick(IDC_SENDTO, c.boxBefore);
-        EXPECT_EQ(1, SyncSendToCheck(dialog, IDC_SENDTO, SendToValueName));
+        PassOutcome seen = {};
+        EXPECT_EQ(1, SyncSendToCheck(dialog, IDC_SENDTO, SendToValueName, &seen));
+        EXPECT_EQ(0, seen.unseen);
         EXPECT_EQ(c.boxAfter, Box(IDC_SENDTO)) << "present " << c.present;
     }
 }
 
-// What other programs may have left in the "SendTo" value. A usable one
-// names the folder; any other ends both operations as a missing key does.
+// What other programs may have left in the "SendTo" value, as the tool
+// reads it.
+enum FolderReading {
+    FOLDER,     // names the folder
+    NO_FOLDER,  // unusable: both operations end as for a missing key
+    GONE,       // names a folder that is not there: it holds no shortcut
+    REFUSED,    // names what Windows will not look at (ERROR_INVALID_NAME):
+                // not taken for no folder
+};
+enum { BOX_AS_IT_WAS = -1 };
+
+// What each reading means for both operations.
+const struct {
+    int synced;        // SyncSendToCheck's result
+    int unseen;        // what the sync reports it could not see
+    int boxAfterSync;  // BST_CHECKED, BST_UNCHECKED or BOX_AS_IT_WAS
+    BOOL tickFails;    // ApplySendToShortcut can't carry out a ticked box
+    BOOL clearFails;   // nor a clear one
+} Readings[] = {
+    { 1, 0, BST_CHECKED, FALSE, FALSE },                // FOLDER, with the shortcut
+    { 0, 0, BOX_AS_IT_WAS, TRUE, FALSE },               // NO_FOLDER
+    { 1, 0, BST_UNCHECKED, TRUE, FALSE },               // GONE: not made for a tick
+    { 0, UNSEEN_SHORTCUT, BOX_AS_IT_WAS, TRUE, TRUE },  // REFUSED
+};
+
 struct FolderValueCase {
     const char *name;
     BOOL keyPresent;
     DWORD type;
     std::string data;
-    BOOL usable;
+    FolderReading reading;
 };
 
 TEST_F(SendTo, ABadFolderValueLeavesEverythingAlone)
 {
+    // Only a value that names the folder is carried out; with any other the
+    // shortcut there stays as it was.
     const std::string folder(SendToFolder);
     const FolderValueCase cases[] = {
-        { "terminated REG_SZ", TRUE, REG_SZ, folder + '\0', TRUE },
-        { "REG_SZ stored without its terminator", TRUE, REG_SZ, folder, TRUE },
-        { "no shell-folders key", FALSE, REG_NONE, "", FALSE },
-        { "value missing", TRUE, REG_NONE, "", FALSE },
-        { "REG_EXPAND_SZ", TRUE, REG_EXPAND_SZ, folder + '\0', FALSE },
-        { "REG_BINARY", TRUE, REG_BINARY, folder + '\0', FALSE },
-        { "empty string", TRUE, REG_SZ, std::string(1, '\0'), FALSE },
-        { "zero bytes", TRUE, REG_SZ, "", FALSE },
-        { "260 bytes, no terminator", TRUE, REG_SZ, folder + std::string(260 - folder.size(), 'x'), FALSE },
-        { "longer than the buffer", TRUE, REG_SZ, folder + std::string(300, 'x') + '\0', FALSE },
+        { "terminated REG_SZ", TRUE, REG_SZ, folder + '\0', FOLDER },
+        { "REG_SZ stored without its terminator", TRUE, REG_SZ, folder, FOLDER },
+        { "no shell-folders key", FALSE, REG_NONE, "", NO_FOLDER },
+        { "value missing", TRUE, REG_NONE, "", NO_FOLDER },
+        { "REG_EXPAND_SZ", TRUE, REG_EXPAND_SZ, folder + '\0', NO_FOLDER },
+        { "REG_BINARY", TRUE, REG_BINARY, folder + '\0', NO_FOLDER },
+        { "empty string", TRUE, REG_SZ, std::string(1, '\0'), NO_FOLDER },
+        { "zero bytes", TRUE, REG_SZ, "", NO_FOLDER },
+        { "260 bytes, no terminator", TRUE, REG_SZ,
+          folder + std::string(260 - folder.size(), 'x'), NO_FOLDER },
+        { "longer than the buffer", TRUE, REG_SZ,
+          folder + std::string(300, 'x') + '\0', NO_FOLDER },
+        { "a folder never made or gone", TRUE, REG_SZ, InRoot("Gone\\SendTo") + '\0', GONE },
+        { "a name Windows refuses", TRUE, REG_SZ, InRoot("Send|To") + '\0', REFUSED },
     };
     for (const FolderValueCase &c : cases) {
+        const auto &expected = Readings[c.reading];
+        // The folder the value names, and the one above it.
+        const std::string named = c.data.c_str();
+        const std::string above = named.substr(0, named.rfind('\\'));
         for (UINT box : { (UINT)BST_UNCHECKED, (UINT)BST_CHECKED }) {
             ResetMachine();
             RegDeleteKeyA(HKEY_CURRENT_USER, ShellFoldersKey);
@@ -71,64 +104,31 @@ TEST_F(SendTo, ABadFolderValueLeavesEverythingAlone)
             if (c.type != REG_NONE)
                 SetSendToValue(c.type, c.data);
             WriteFileBytes(LinkPath().c_str(), "existing");
-            Tick(IDC_SENDTO, box);
+            BOOL namedThere = IsFolder(named.c_str()), aboveThere = IsFolder(above.c_str());
 
             SCOPED_TRACE(std::string(c.name) + (box ? ", ticked" : ", clear"));
-            Tick(IDC_SENDTO, BST_UNCHECKED);
-            EXPECT_EQ(c.usable ? 1 : 0, SyncSendToCheck(dialog, IDC_SENDTO, SendToValueName));
-            EXPECT_EQ(c.usable ? (UINT)BST_CHECKED : (UINT)BST_UNCHECKED, Box(IDC_SENDTO));
+            Tick(IDC_SENDTO, box);
+            PassOutcome seen = {};
+            EXPECT_EQ(expected.synced, SyncSendToCheck(dialog, IDC_SENDTO, SendToValueName, &seen));
+            EXPECT_EQ(expected.unseen, seen.unseen) << "no folder is not an unseen one";
+            UINT boxAfter = expected.boxAfterSync == BOX_AS_IT_WAS ? box
+                                                                   : (UINT)expected.boxAfterSync;
+            EXPECT_EQ(boxAfter, Box(IDC_SENDTO));
 
             Tick(IDC_SENDTO, box);
-            BOOL failed = FALSE;
-            int result = ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &failed);
-            BOOL present = PathFileExistsA(LinkPath().c_str());
-            if (c.usable) {
+            PassOutcome outcome = {};
+            int result = ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &outcome);
+            EXPECT_EQ(box ? expected.tickFails : expected.clearFails, outcome.writeFailed);
+            if (c.reading == FOLDER) {
                 EXPECT_EQ(box ? 1 : 0, result);
-                EXPECT_EQ(box != 0, present);
-                EXPECT_FALSE(failed);
+                EXPECT_EQ(box != 0, PathFileExistsA(LinkPath().c_str()));
             } else {
                 EXPECT_EQ(0, result);
                 EXPECT_EQ("existing", ReadFileBytes(LinkPath().c_str())) << "touched nothing";
-                EXPECT_EQ(box != 0, failed) << "a ticked box could not be carried out";
             }
+            EXPECT_EQ(namedThere, IsFolder(named.c_str())) << "no folder made for the shortcut";
+            EXPECT_EQ(aboveThere, IsFolder(above.c_str()));
         }
-    }
-}
-
-TEST_F(SendTo, AFolderThatIsNotThereHoldsNoShortcut)
-{
-    // The value may name a folder that was never made or is gone: no
-    // shortcut is there, so the box is cleared and a clear box is carried
-    // out; a tick is not (the folder is not made for it).
-    for (UINT box : { (UINT)BST_UNCHECKED, (UINT)BST_CHECKED }) {
-        ResetMachine();
-        SetSendToValue(REG_SZ, InRoot("Gone\\SendTo") + '\0');
-        Tick(IDC_SENDTO, BST_CHECKED);
-        SCOPED_TRACE(box ? "ticked" : "clear");
-        EXPECT_EQ(1, SyncSendToCheck(dialog, IDC_SENDTO, SendToValueName));
-        EXPECT_EQ((UINT)BST_UNCHECKED, Box(IDC_SENDTO));
-        Tick(IDC_SENDTO, box);
-        BOOL failed = FALSE;
-        EXPECT_EQ(0, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &failed));
-        EXPECT_EQ(box != 0, failed);
-        EXPECT_FALSE(PathFileExistsA(InRoot("Gone").c_str()));
-    }
-}
-
-TEST_F(SendTo, AFolderWindowsRefusesIsNotTakenForNone)
-{
-    // "|" makes a name Windows will not look at (ERROR_INVALID_NAME): the
-    // box keeps its state, and neither a tick nor a clear can be carried out.
-    for (UINT box : { (UINT)BST_UNCHECKED, (UINT)BST_CHECKED }) {
-        ResetMachine();
-        SetSendToValue(REG_SZ, InRoot("Send|To") + '\0');
-        Tick(IDC_SENDTO, box);
-        SCOPED_TRACE(box ? "ticked" : "clear");
-        EXPECT_EQ(-1, SyncSendToCheck(dialog, IDC_SENDTO, SendToValueName));
-        EXPECT_EQ(box, Box(IDC_SENDTO));
-        BOOL failed = FALSE;
-        EXPECT_EQ(0, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &failed));
-        EXPECT_TRUE(failed);
     }
 }
 
@@ -152,16 +152,55 @@ TEST_F(SendTo, ATickedBoxSavesTheShortcutForTheCurrentDirectory)
         std::string current = *c.currentDirectory ? InRoot(c.currentDirectory) : "C:\\";
         std::string target = *c.currentDirectory ? InRoot(c.target) : c.target;
         ASSERT_TRUE(SetCurrentDirectoryA(current.c_str()));
+        WriteFileBytes(target.c_str(), "<job></job>\r\n");
         Tick(IDC_SENDTO);
-        BOOL failed = FALSE;
-        EXPECT_EQ(1, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &failed));
-        EXPECT_FALSE(failed);
+        PassOutcome outcome = {};
+        EXPECT_EQ(1, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &outcome));
+        EXPECT_FALSE(outcome.writeFailed);
         LinkRead link = ReadShellLink(LinkPath().c_str());
         EXPECT_TRUE(link.loaded);
         EXPECT_EQ(target, link.target);
         EXPECT_EQ(Printable(ShortcutDescription), Printable(link.description));
         EXPECT_EQ("", link.arguments);
         EXPECT_EQ("", link.workingDirectory);
+    }
+}
+
+TEST_F(SendTo, ATickedBoxWithoutItsScriptLeavesTheShortcutAlone)
+{
+    // Started from a zip or a download folder: no LORVIQ3.WSF in the
+    // current directory. The choice is dropped as a ticked entry without its
+    // page is; a working shortcut stays exactly as it was.
+    const struct {
+        const char *name;
+        BOOL shortcutBefore;
+        BOOL folderForScript;  // a folder where the script should be
+    } cases[] = {
+        { "no script, no shortcut", FALSE, FALSE },
+        { "no script, a working shortcut", TRUE, FALSE },
+        { "a folder named as the script", TRUE, TRUE },
+    };
+    for (const auto &c : cases) {
+        ResetMachine();
+        std::string downloads = InRoot("Downloads");
+        MakeFolders(downloads.c_str());
+        if (c.folderForScript)
+            MakeFolders(JoinForTest(downloads, "LORVIQ3.WSF").c_str());
+        if (c.shortcutBefore)
+            MakeShortcut(InTool("LORVIQ3.WSF").c_str());
+        std::string before = ReadFileBytes(LinkPath().c_str());
+        ASSERT_TRUE(SetCurrentDirectoryA(downloads.c_str()));
+        Tick(IDC_SENDTO);
+
+        PassOutcome outcome = {};
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(0, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &outcome));
+        EXPECT_TRUE(outcome.notFound);
+        EXPECT_FALSE(outcome.writeFailed);
+        EXPECT_EQ((UINT)BST_UNCHECKED, Box(IDC_SENDTO)) << "the choice is dropped";
+        EXPECT_EQ(c.shortcutBefore, IsFile(LinkPath().c_str()));
+        EXPECT_EQ(Printable(before), Printable(ReadFileBytes(LinkPath().c_str())))
+            << "the shortcut is not touched";
     }
 }
 
@@ -182,12 +221,14 @@ TEST_F(SendTo, AClearBoxDeletesTheShortcut)
         ResetMachine();
         if (c.present)
             MakeShortcut("C:\\LORVIQ3.WSF");
+        // Taking the shortcut away needs no script.
+        DeleteFileA(InTool("lorviq3.wsf").c_str());
         if (c.readOnly)
             SetFileAttributesA(LinkPath().c_str(), FILE_ATTRIBUTE_READONLY);
-        BOOL failed = FALSE;
-        EXPECT_EQ(0, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &failed)) << c.name;
+        PassOutcome outcome = {};
+        EXPECT_EQ(0, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &outcome)) << c.name;
         EXPECT_EQ(c.presentAfter, PathFileExistsA(LinkPath().c_str())) << c.name;
-        EXPECT_EQ(c.failed, failed) << c.name;
+        EXPECT_EQ(c.failed, outcome.writeFailed) << c.name;
     }
 }
 
@@ -204,22 +245,25 @@ TEST_F(SendTo, PathsPastMaxPathAreRefusedWhole)
     };
     for (const auto &c : cases) {
         ResetMachine();
-        std::string folder = InRoot(std::string(c.length - strlen(MachineRoot()) - 1, 'd'));
-        MakeFolders(folder.c_str());
+        std::string folder = MakeFolderOfLength(c.length);
         std::string link = LinkPath();
         if (c.longSendTo) {
             SetSendToValue(REG_SZ, folder + '\0');
             link = folder + "\\" + ExpectedShortcutName;
         } else {
             ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str()));
+            // A target past MAX_PATH is refused before the script is
+            // looked for; where it fits, the script is there.
+            if (c.created)
+                WriteFileBytes((folder + "\\LORVIQ3.WSF").c_str(), "");
         }
         Tick(IDC_SENDTO);
-        BOOL failed = FALSE;
-        int result = ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &failed);
+        PassOutcome outcome = {};
+        int result = ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &outcome);
         SCOPED_TRACE((c.longSendTo ? "Send To folder of " : "current directory of ") +
                      std::to_string(c.length));
         EXPECT_EQ(c.created ? 1 : 0, result);
-        EXPECT_EQ(!c.created, failed);
+        EXPECT_EQ(!c.created, outcome.writeFailed);
         LinkRead read = ReadShellLink(link.c_str());
         EXPECT_EQ(c.created, read.loaded);
         if (c.created && !c.longSendTo) {

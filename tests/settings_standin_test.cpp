@@ -3,7 +3,51 @@
 
 #include <string.h>
 
+#include <vector>
+
 namespace {
+
+// The calls named name made since the call log was cleared that which
+// picks, in the order made; none at all is a failure of its own, told as
+// name and what.
+template <typename Which>
+std::vector<StandinCall> CallsWhere(LPCSTR name, const std::string &what, Which which)
+{
+    std::vector<StandinCall> found;
+    for (int i = 0; i < StandinAskedCount(); i++) {
+        const StandinCall &call = *StandinAskedAt(i);
+        if (call.name == name && which(call))
+            found.push_back(call);
+    }
+    if (found.empty())
+        ADD_FAILURE() << name << what << ": no such call";
+    return found;
+}
+
+// Every call named name, or those whose argument is value.
+std::vector<StandinCall> Asked(LPCSTR name, std::string StandinCall::*argument = NULL,
+                               const std::string &value = "")
+{
+    return CallsWhere(name, argument != NULL ? " of " + Printable(value) : "",
+                      [&](const StandinCall &call) {
+                          return argument == NULL || call.*argument == value;
+                      });
+}
+
+// The registry calls named name on the key keyPath (hKey and lpSubKey
+// together), and on its value valueName when one is named.
+std::vector<StandinCall> AskedOnKey(LPCSTR name, const std::string &keyPath,
+                                    LPCSTR valueName = NULL)
+{
+    std::string what = " on " + keyPath +
+                       (valueName != NULL ? std::string(" value \"") + valueName + "\"" : "");
+    return CallsWhere(name, what, [&](const StandinCall &call) {
+        std::string key = call.hKey.empty() || call.lpSubKey.empty()
+                              ? call.hKey + call.lpSubKey
+                              : call.hKey + "\\" + call.lpSubKey;
+        return key == keyPath && (valueName == NULL || call.lpValueName == valueName);
+    });
+}
 
 class Settings : public StandinToolMachine {
 protected:
@@ -22,16 +66,18 @@ protected:
     {
         return StoredRegValue(MenuEntryTable[row].keyPath, NULL).data;
     }
-    // The tool, with its pages, in a new folder that has no 8.3 alias.
-    void MoveToolTo(LPCSTR folder, BOOL withPages)
+    // The tool in a new folder that has no 8.3 alias, with the product's
+    // pages and script beside it or alone (as in a download folder).
+    void MoveToolTo(LPCSTR folder, BOOL withProduct)
     {
         MakeFolders(folder);
         std::string exe = JoinForTest(folder, "lq_setup.exe");
         WriteFileBytes(exe.c_str(), "MZ");
         StandinSetModuleFileName(exe.c_str());
-        if (withPages) {
+        if (withProduct) {
             WriteFileBytes(JoinForTest(folder, "lorviq.htm").c_str(), "");
             WriteFileBytes(JoinForTest(folder, "lorviq2.htm").c_str(), "");
+            WriteFileBytes(JoinForTest(folder, "lorviq3.wsf").c_str(), "");
         }
     }
 };
@@ -98,10 +144,11 @@ TEST_F(Settings, AnEntryWhosePageIsGoneBlocksOkAtOpening)
     ExpectOnlyMessage(NotFoundMessage, MB_ICONERROR);
     EXPECT_FALSE(OkEnabled());
     // The dialog shows after the message: OK is already off beneath it.
+    HWND okButton = GetDlgItem(dialog, IDOK);
     int disabled = -1, shown = -1;
     for (int i = 0; i < StandinAskedCount(); i++) {
         const StandinCall *call = StandinAskedAt(i);
-        if (call->name == "EnableWindow" && call->flags == IDOK && call->options == FALSE)
+        if (call->name == "EnableWindow" && call->hWnd == okButton && call->bEnable == FALSE)
             disabled = i;
         if (call->name == "MessageBoxA" && shown < 0)
             shown = i;
@@ -121,6 +168,8 @@ TEST_F(Settings, OpeningAloneRepointsEntriesAndShortcut)
     ASSERT_EQ(1, ApplySettings(dialog, 0));
 
     MoveToolTo("C:\\Tools\\New", TRUE);
+    // Started from a shortcut whose folder holds a script of its own.
+    WriteFileBytes("C:\\Tools\\LORVIQ3.WSF", "");
     SetCurrentDirectoryA("C:\\Tools");
     dialog = StandinCreateDialog();
     LoadSettings(dialog);
@@ -193,6 +242,54 @@ TEST_F(Settings, OpeningLeavesAloneOnlyWhatItCouldNotSee)
     }
 }
 
+TEST_F(Settings, StartedFromADownloadTheToolPointsNothingAtIt)
+{
+    // Explorer starts an exe inside a zip from a copy in a folder of its
+    // own, which is also the current directory; a browser's Downloads
+    // folder is the same to the tool. Neither holds the product.
+    const char *const folders[] = {
+        "C:\\Documents and Settings\\user\\Local Settings\\Temp\\Temp1_lq_setup-1.0.0.6.zip",
+        "C:\\Documents and Settings\\user\\Downloads",
+    };
+    for (const char *folder : folders) {
+        // Everything on and working from the product's folder.
+        ResetMachine();
+        for (int box : { IDC_VIEW_IMAGE, IDC_LIST_IMAGES, IDC_SENDTO })
+            Tick(box);
+        ASSERT_EQ(1, ApplySettings(dialog, 1));
+        std::string pages[MENU_ENTRY_COUNT] = { PageValue(0), PageValue(1) };
+        std::string link = ReadFileBytes(LinkPath().c_str());
+
+        // Opened from the download and cancelled.
+        MoveToolTo(folder, FALSE);
+        ASSERT_TRUE(SetCurrentDirectoryA(folder));
+        dialog = StandinCreateDialog();
+        StandinClearMessageBoxes();
+        LoadSettings(dialog);
+        SCOPED_TRACE(folder);
+        ExpectOnlyMessage(NotFoundMessage, MB_ICONERROR);
+        EXPECT_FALSE(OkEnabled());
+        for (int box : { IDC_VIEW_IMAGE, IDC_LIST_IMAGES, IDC_SENDTO })
+            EXPECT_EQ((UINT)BST_UNCHECKED, Box(box)) << "box " << box;
+        for (int row = 0; row < MENU_ENTRY_COUNT; row++)
+            EXPECT_EQ(Printable(pages[row]), Printable(PageValue(row))) << "entry " << row;
+        EXPECT_EQ(Printable(link), Printable(ReadFileBytes(LinkPath().c_str())))
+            << "the working shortcut is left as it was";
+
+        // Nothing on yet, and only Send To ticked there: no success.
+        ResetMachine();
+        MoveToolTo(folder, FALSE);
+        ASSERT_TRUE(SetCurrentDirectoryA(folder));
+        LoadSettings(dialog);
+        EXPECT_EQ(0, StandinMessageBoxCount());
+        Tick(IDC_SENDTO);
+        EXPECT_EQ(0, ApplySettings(dialog, 1));
+        ExpectOnlyMessage(NotFoundMessage, MB_ICONERROR);
+        EXPECT_FALSE(PathFileExistsA(LinkPath().c_str())) << "no shortcut to nothing";
+        EXPECT_EQ((UINT)BST_UNCHECKED, Box(IDC_SENDTO));
+    }
+}
+
 TEST_F(Settings, ASilentPassShowsNothingAndWritesNoScript)
 {
     Tick(IDC_VIEW_IMAGE);
@@ -262,7 +359,8 @@ TEST_F(Settings, AModuleNameThatFillsItsBufferIsCutShort)
     } cases[] = { { 258, 1 }, { 259, 1 }, { 260, 0 } };
     for (const auto &c : cases) {
         ResetMachine();
-        std::string folder = "C:\\" + std::string(c.length - 3 - 13, 'm');
+        // The module name is the folder and "\lq_setup.exe".
+        std::string folder = MakeFolderOfLength(c.length - strlen("\\lq_setup.exe"));
         MoveToolTo(folder.c_str(), TRUE);
         Tick(IDC_VIEW_IMAGE);
         SCOPED_TRACE("module name of " + std::to_string(c.length) + " bytes");
@@ -312,20 +410,20 @@ TEST_F(Settings, WithoutItsOwnFolderTheToolTouchesNoEntry)
 // What the passes ask of each call, in the values Windows documents: how
 // the keys are opened and made, what is stored, which folder is asked for,
 // how the link is made and saved, and that Windows' critical-error box is
-// kept away while the Send To folder is looked at.
+// kept away from every call that may touch a disk, with the user's own
+// error mode kept beside it and back after each pass.
 TEST_F(Settings, EachCallIsAskedWhatThePassMeans)
 {
-    enum Field { ACCESS, OPTIONS, TYPE, SIZE, FLAGS, COUNT, EXTRA, ERROR_MODE };
-    const char *const fieldNames[] = { "access", "options", "type", "size", "flags",
-                                       "count", "optional argument", "error mode" };
-
     // Everything registered; opened; OK with all ticked; OK with all cleared.
     for (int box : { IDC_VIEW_IMAGE, IDC_LIST_IMAGES, IDC_SENDTO })
         Tick(box);
     ASSERT_EQ(1, ApplySettings(dialog, 0));
+    const UINT userMode = SEM_NOOPENFILEERRORBOX;
+    SetErrorMode(userMode);
     StandinClearCallLog();
     dialog = StandinCreateDialog();
     LoadSettings(dialog);
+    EXPECT_EQ(userMode, StandinErrorMode()) << "after the load pass";
     ApplySettings(dialog, 1);
     for (int box : { IDC_VIEW_IMAGE, IDC_LIST_IMAGES, IDC_SENDTO })
         Tick(box, BST_UNCHECKED);
@@ -333,72 +431,111 @@ TEST_F(Settings, EachCallIsAskedWhatThePassMeans)
     ASSERT_EQ(Printable(std::string(SuccessMessage) + " | " + SuccessMessage),
               Printable(Messages()));
 
-    const std::string key0 = MenuEntryTable[0].keyPath, key1 = MenuEntryTable[1].keyPath;
-    const DWORD page0 = (DWORD)(strlen(ShortToolFolder) + 1 + strlen("lorviq.htm") + 1);
-    const DWORD page1 = (DWORD)(strlen(ShortToolFolder) + 1 + strlen("lorviq2.htm") + 1);
-    const std::string link = LinkPath(), dataFolder = JoinForTest(AppDataFolder, "lorviq");
+    // The entries' keys: opened to be read, made to be written, and given
+    // their page (a REG_SZ with its terminator) and one byte of contexts.
+    const std::string page0 = JoinForTest(ShortToolFolder, "lorviq.htm");
+    const std::string page1 = JoinForTest(ShortToolFolder, "lorviq2.htm");
+    const struct {
+        std::string key;
+        std::string page;
+    } entries[] = { { MenuEntryTable[0].keyPath, page0 }, { MenuEntryTable[1].keyPath, page1 } };
+    for (const auto &entry : entries) {
+        SCOPED_TRACE(entry.key);
+        for (const StandinCall &c : AskedOnKey("RegOpenKeyExA", entry.key)) {
+            EXPECT_EQ(0u, c.ulOptions);
+            EXPECT_EQ((REGSAM)KEY_READ, c.samDesired);
+        }
+        for (const StandinCall &c : AskedOnKey("RegCreateKeyExA", entry.key)) {
+            EXPECT_EQ((DWORD)REG_OPTION_NON_VOLATILE, c.dwOptions);
+            EXPECT_EQ((REGSAM)KEY_ALL_ACCESS, c.samDesired);
+        }
+        for (const StandinCall &c : AskedOnKey("RegSetValueExA", entry.key, "")) {
+            EXPECT_EQ((DWORD)REG_SZ, c.dwType);
+            EXPECT_EQ(Printable(entry.page + '\0'), Printable(c.lpData));
+            EXPECT_EQ((DWORD)entry.page.size() + 1, c.cbData);
+        }
+        for (const StandinCall &c : AskedOnKey("RegSetValueExA", entry.key, "contexts")) {
+            EXPECT_EQ((DWORD)REG_BINARY, c.dwType);
+            EXPECT_EQ(1u, c.cbData);
+        }
+    }
+    for (const StandinCall &c : Asked("RegCreateKeyExA")) {
+        EXPECT_EQ(0u, c.Reserved);
+        EXPECT_EQ(nullptr, c.lpClass);
+        EXPECT_EQ(nullptr, c.lpSecurityAttributes);
+    }
+
+    // The Send To folder: the shell-folders key opened only to query it,
+    // the value read into a MAX_PATH buffer.
+    for (const StandinCall &c : AskedOnKey("RegOpenKeyExA", ShellFoldersKey))
+        EXPECT_EQ((REGSAM)KEY_QUERY_VALUE, c.samDesired);
+    for (const StandinCall &c : AskedOnKey("RegQueryValueExA", ShellFoldersKey, "SendTo"))
+        EXPECT_EQ((DWORD)MAX_PATH, c.cbData);
+
+    // The tool's own folder and the current directory, into MAX_PATH
+    // buffers; the application-data folder as it is, not made for us.
+    for (const StandinCall &c : Asked("GetModuleFileNameA")) {
+        EXPECT_EQ(nullptr, c.hModule);
+        EXPECT_EQ((DWORD)MAX_PATH, c.nSize);
+    }
+    for (const StandinCall &c : Asked("GetShortPathNameA", &StandinCall::lpszLongPath, ToolFolder))
+        EXPECT_EQ((DWORD)MAX_PATH, c.cchBuffer);
+    for (const StandinCall &c : Asked("GetCurrentDirectoryA"))
+        EXPECT_EQ((DWORD)MAX_PATH, c.nBufferLength);
+    for (const StandinCall &c : Asked("SHGetSpecialFolderPathA")) {
+        EXPECT_EQ(CSIDL_APPDATA, c.csidl);
+        EXPECT_EQ(FALSE, c.fCreate);
+    }
+    const std::string dataFolder = JoinForTest(AppDataFolder, "lorviq");
+    for (const StandinCall &c : Asked("CreateDirectoryA", &StandinCall::lpPathName, dataFolder))
+        EXPECT_EQ(nullptr, c.lpSecurityAttributes);
+
+    // The shortcut: an in-process ShellLink object of no outer one, its
+    // path converted whole from the ANSI code page into a MAX_PATH buffer,
+    // saved as the object's file from then on.
+    const std::string link = LinkPath();
+    for (const StandinCall &c : Asked("CoCreateInstance")) {
+        EXPECT_EQ(nullptr, c.pUnkOuter);
+        EXPECT_EQ((DWORD)CLSCTX_INPROC_SERVER, c.dwClsContext);
+    }
+    for (const StandinCall &c : Asked("MultiByteToWideChar", &StandinCall::lpMultiByteStr, link)) {
+        EXPECT_EQ((UINT)CP_ACP, c.CodePage);
+        EXPECT_EQ(0u, c.dwFlags);
+        EXPECT_EQ(-1, c.cbMultiByte);
+        EXPECT_EQ(MAX_PATH, c.cchWideChar);
+    }
+    for (const StandinCall &c : Asked("IPersistFile::Save")) {
+        EXPECT_EQ(link, c.pszFileName);
+        EXPECT_EQ(TRUE, c.fRemember);
+    }
+
+    // The mode each call ran under: every call that may touch a disk
+    // without the critical-error box, on top of the user's own mode; the
+    // message in the user's mode.
+    const UINT quiet = userMode | SEM_FAILCRITICALERRORS;
     const struct {
         const char *call;
-        std::string subject;    // "": any
-        const char *valueName;  // NULL: any
-        Field field;
-        DWORD expected;
-    } rows[] = {
-        { "RegOpenKeyExA", key0, NULL, ACCESS, KEY_READ },
-        { "RegOpenKeyExA", key1, NULL, ACCESS, KEY_READ },
-        { "RegOpenKeyExA", key0, NULL, OPTIONS, 0 },
-        { "RegOpenKeyExA", ShellFoldersKey, NULL, ACCESS, KEY_QUERY_VALUE },
-        { "RegQueryValueExA", ShellFoldersKey, "SendTo", SIZE, MAX_PATH },
-        { "RegCreateKeyExA", key0, NULL, OPTIONS, REG_OPTION_NON_VOLATILE },
-        { "RegCreateKeyExA", key0, NULL, ACCESS, KEY_ALL_ACCESS },
-        { "RegCreateKeyExA", key1, NULL, OPTIONS, REG_OPTION_NON_VOLATILE },
-        { "RegCreateKeyExA", key1, NULL, ACCESS, KEY_ALL_ACCESS },
-        { "RegCreateKeyExA", "", NULL, COUNT, 0 },
-        { "RegCreateKeyExA", "", NULL, EXTRA, FALSE },
-        { "RegSetValueExA", key0, "", TYPE, REG_SZ },
-        { "RegSetValueExA", key0, "", SIZE, page0 },
-        { "RegSetValueExA", key1, "", TYPE, REG_SZ },
-        { "RegSetValueExA", key1, "", SIZE, page1 },
-        { "RegSetValueExA", key0, "contexts", TYPE, REG_BINARY },
-        { "RegSetValueExA", key0, "contexts", SIZE, 1 },
-        { "RegSetValueExA", key1, "contexts", TYPE, REG_BINARY },
-        { "RegSetValueExA", key1, "contexts", SIZE, 1 },
-        { "GetFileAttributesA", link, NULL, ERROR_MODE, SEM_FAILCRITICALERRORS },
-        { "DeleteFileA", link, NULL, ERROR_MODE, SEM_FAILCRITICALERRORS },
-        { "GetFileAttributesA", dataFolder, NULL, ERROR_MODE, SEM_FAILCRITICALERRORS },
-        { "GetModuleFileNameA", "", NULL, EXTRA, FALSE },
-        { "GetModuleFileNameA", "", NULL, SIZE, MAX_PATH },
-        { "GetShortPathNameA", ToolFolder, NULL, SIZE, MAX_PATH },
-        { "GetCurrentDirectoryA", "", NULL, SIZE, MAX_PATH },
-        { "SHGetSpecialFolderPathA", "", NULL, FLAGS, CSIDL_APPDATA },
-        { "SHGetSpecialFolderPathA", "", NULL, OPTIONS, FALSE },
-        { "CreateDirectoryA", dataFolder, NULL, EXTRA, FALSE },
-        { "CoCreateInstance", "", NULL, FLAGS, CLSCTX_INPROC_SERVER },
-        { "CoCreateInstance", "", NULL, EXTRA, FALSE },
-        { "MultiByteToWideChar", link, NULL, FLAGS, CP_ACP },
-        { "MultiByteToWideChar", link, NULL, EXTRA, FALSE },
-        { "MultiByteToWideChar", link, NULL, COUNT, (DWORD)-1 },
-        { "MultiByteToWideChar", link, NULL, SIZE, MAX_PATH },
-        { "IPersistFile::Save", "", NULL, OPTIONS, TRUE },
+        std::string StandinCall::*argument;  // NULL: every call of that name
+        std::string value;
+        UINT errorMode;
+    } modes[] = {
+        { "GetFileAttributesA", &StandinCall::lpFileName, link, quiet },
+        { "GetFileAttributesA", &StandinCall::lpFileName, InTool("LORVIQ3.WSF"), quiet },
+        { "GetFileAttributesA", &StandinCall::lpFileName, dataFolder, quiet },
+        { "DeleteFileA", &StandinCall::lpFileName, link, quiet },
+        { "PathFileExistsA", &StandinCall::pszPath, page0, quiet },
+        { "PathFileExistsA", &StandinCall::pszPath, page1, quiet },
+        { "GetShortPathNameA", &StandinCall::lpszLongPath, ToolFolder, quiet },
+        { "CreateDirectoryA", &StandinCall::lpPathName, dataFolder, quiet },
+        { "fopen", &StandinCall::filename, InTool("path.js"), quiet },
+        { "IPersistFile::Save", NULL, "", quiet },
+        { "MessageBoxA", NULL, "", userMode },
     };
-    for (const auto &row : rows) {
-        int seen = 0;
-        std::string what = std::string(row.call) + " " + row.subject +
-                           (row.valueName != NULL ? std::string(" value \"") + row.valueName + "\"" : "") +
-                           ": " + fieldNames[row.field];
-        for (int i = 0; i < StandinAskedCount(); i++) {
-            const StandinCall &call = *StandinAskedAt(i);
-            if (call.name != row.call || (!row.subject.empty() && call.subject != row.subject) ||
-                (row.valueName != NULL && call.valueName != row.valueName))
-                continue;
-            seen++;
-            const DWORD got[] = { call.access, call.options, call.type, call.size, call.flags,
-                                  (DWORD)call.count, (DWORD)call.extra, call.errorMode };
-            EXPECT_EQ(row.expected, got[row.field]) << what << ", call " << i;
-        }
-        EXPECT_NE(0, seen) << what << ": no such call";
+    for (const auto &m : modes) {
+        for (const StandinCall &c : Asked(m.call, m.argument, m.value))
+            EXPECT_EQ(m.errorMode, c.errorMode) << m.call << " " << Printable(m.value);
     }
-    EXPECT_EQ(0u, StandinErrorMode()) << "the error mode is put back";
+    EXPECT_EQ(userMode, StandinErrorMode()) << "the error mode is put back";
 }
 
 }  // namespace

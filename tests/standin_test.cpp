@@ -83,15 +83,18 @@ TEST_F(StandinOnly, TheRegistryKeepsExactlyWhatItIsGiven)
     EXPECT_EQ(std::string("ab", 3), data);
     EXPECT_FALSE(StandinStoredValue("k", "y", &type, &data));
 
-    // And what each call was asked is on record.
+    // And what each call was asked is on record, under its own names.
     ASSERT_EQ(3, StandinAskedCount());
-    EXPECT_EQ("RegSetValueExA", StandinAskedAt(0)->name);
-    EXPECT_EQ("k", StandinAskedAt(0)->subject);
-    EXPECT_EQ("", StandinAskedAt(0)->valueName);
-    EXPECT_EQ(2u, StandinAskedAt(0)->size);
-    EXPECT_EQ("z", StandinAskedAt(1)->valueName);
-    EXPECT_EQ(std::string("ab", 3), StandinAskedAt(1)->data);
+    const StandinCall &setDefault = *StandinAskedAt(0), &setZ = *StandinAskedAt(1);
+    EXPECT_EQ("RegSetValueExA", setDefault.name);
+    EXPECT_EQ("k", setDefault.hKey);
+    EXPECT_EQ("", setDefault.lpValueName);
+    EXPECT_EQ((DWORD)REG_SZ, setDefault.dwType);
+    EXPECT_EQ(2u, setDefault.cbData);
+    EXPECT_EQ("z", setZ.lpValueName);
+    EXPECT_EQ(std::string("ab", 3), setZ.lpData);
     EXPECT_EQ("RegCloseKey", StandinAskedAt(2)->name);
+    EXPECT_EQ("k", StandinAskedAt(2)->hKey);
 }
 
 TEST_F(StandinOnly, EveryCallRecordsTheErrorModeItRanUnder)
@@ -102,9 +105,29 @@ TEST_F(StandinOnly, EveryCallRecordsTheErrorModeItRanUnder)
     DeleteFileA("C:\\x");
     ASSERT_EQ(4, StandinAskedCount());
     EXPECT_EQ("SetErrorMode", StandinAskedAt(0)->name);
+    EXPECT_EQ((UINT)SEM_FAILCRITICALERRORS, StandinAskedAt(0)->uMode);
+    EXPECT_EQ("C:\\x", StandinAskedAt(1)->lpFileName);
     EXPECT_EQ((UINT)SEM_FAILCRITICALERRORS, StandinAskedAt(1)->errorMode);
     EXPECT_EQ(0u, StandinAskedAt(3)->errorMode);
     EXPECT_EQ(2, StandinCallCount()) << "SetErrorMode can't fail: not in the call log";
+}
+
+TEST_F(StandinOnly, DotsInAPathAreResolvedWhereAFileIsReached)
+{
+    MakeFolders("C:\\a\\b");
+    MakeFolders("C:\\Long Name");
+    StandinSetShortName("C:\\Long Name", "LONGNA~1");
+    EXPECT_TRUE(PathFileExistsA("C:\\a\\.\\..\\a\\b"));
+    EXPECT_TRUE(PathFileExistsA("C:\\..\\a")) << "\"..\" at the root stays there";
+    char shortPath[MAX_PATH];
+    EXPECT_EQ(4u, GetShortPathNameA("C:\\Long Name\\..\\a", shortPath, MAX_PATH));
+    EXPECT_STREQ("C:\\a", shortPath);
+    EXPECT_EQ(11u, GetShortPathNameA("C:\\a\\..\\Long Name", shortPath, MAX_PATH));
+    EXPECT_STREQ("C:\\LONGNA~1", shortPath);
+    // The path helpers join text; they resolve nothing.
+    char joined[MAX_PATH] = "C:\\a";
+    ASSERT_TRUE(PathAppendA(joined, "..\\b"));
+    EXPECT_STREQ("C:\\a\\..\\b", joined);
 }
 
 TEST_F(StandinOnly, NamesWindowsRefusesCannotBeLookedAt)

@@ -59,6 +59,18 @@ std::string ToolMachine::InRoot(const std::string &path)
     return std::string(MachineRoot()) + "\\" + path;
 }
 
+std::string ToolMachine::MakeFolderOfLength(size_t length)
+{
+    std::string folder = InRoot("");
+    if (length <= folder.size()) {
+        ADD_FAILURE() << "no folder of " << length << " bytes below " << MachineRoot();
+        return folder;
+    }
+    folder += std::string(length - folder.size(), 'f');
+    MakeFolders(folder.c_str());
+    return folder;
+}
+
 void ToolMachine::RemovePage(LPCSTR pageName)
 {
     DeleteFileA(InTool(pageName).c_str());

@@ -35,6 +35,9 @@ protected:
     static std::string LinkPath();
     // MachineRoot() joined with a relative path.
     static std::string InRoot(const std::string &path);
+    // A new folder below MachineRoot() whose path is length bytes long, for
+    // the tests at the MAX_PATH boundaries.
+    static std::string MakeFolderOfLength(size_t length);
 
     void RemovePage(LPCSTR pageName);
     // An earlier shortcut, described "old", at LinkPath().

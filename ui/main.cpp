@@ -5,6 +5,49 @@
 
 HINSTANCE hInst;
 
+// DLLs that the shell, the common controls and COM load by bare name after
+// start-up, on the systems that lack SetDefaultDllDirectories. Once loaded
+// from System32, a later load by name finds them and looks no further.
+static const char *const PreloadedDlls[] = {
+    "uxtheme.dll", "dwmapi.dll", "version.dll", "propsys.dll", "cryptbase.dll",
+    "userenv.dll", "profapi.dll", "apphelp.dll", "sspicli.dll", "ntmarta.dll",
+    "clbcatq.dll", "oleacc.dll",
+};
+
+// Started from a download, the tool's folder may hold DLLs named like system
+// ones, and Windows looks in the program's folder first for every DLL that
+// is not a KnownDLL. From here on only System32 is searched. The imports are
+// resolved before this runs; they are all KnownDLLs.
+static void RestrictDllSearch(void)
+{
+    typedef BOOL (WINAPI *SetDefaultDllDirectoriesProc)(DWORD);
+    // Windows 8 and later, and Windows 7 with KB2533623.
+    SetDefaultDllDirectoriesProc setDefaultDllDirectories =
+        (SetDefaultDllDirectoriesProc)(void *)GetProcAddress(
+            GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories");
+    if (setDefaultDllDirectories != NULL &&
+        setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32))
+        return;
+
+    // The current directory leaves the search; the program's folder cannot,
+    // so what would be looked for there is loaded from System32 first.
+    SetDllDirectoryA("");
+    char path[MAX_PATH];
+    UINT length = GetSystemDirectoryA(path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return;
+    for (size_t i = 0; i < sizeof(PreloadedDlls) / sizeof(PreloadedDlls[0]); i++) {
+        char dll[MAX_PATH];
+        if (length + 1 + lstrlenA(PreloadedDlls[i]) >= MAX_PATH)
+            continue;
+        lstrcpyA(dll, path);
+        lstrcatA(dll, "\\");
+        lstrcatA(dll, PreloadedDlls[i]);
+        // A DLL this Windows does not have is no DLL to plant either.
+        LoadLibraryA(dll);
+    }
+}
+
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow)
 {
     // The tool takes nothing from its command line or show state.
@@ -22,5 +65,6 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
 // handlers or imported data to fix up, so that code would only be bytes.
 extern "C" void WINAPI WinMainCRTStartup(void)
 {
+    RestrictDllSearch();
     ExitProcess((UINT)WinMain(GetModuleHandleA(NULL), NULL, GetCommandLineA(), SW_SHOWDEFAULT));
 }

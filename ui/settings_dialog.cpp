@@ -5,7 +5,7 @@
 #include "res/resource.h"
 #include "ui/settings_dialog.h"
 
-BOOL CALLBACK SettingsDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR CALLBACK SettingsDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
 {
     (void)lParam;
 

@@ -7,8 +7,8 @@
 // Set by WinMain, read when the dialog loads its icon.
 extern HINSTANCE hInst;
 
-// Dialog procedure of template IDD_SETTINGS. BOOL is the 32-bit INT_PTR,
-// so this is a DLGPROC as it stands.
-BOOL CALLBACK SettingsDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+// Dialog procedure of template IDD_SETTINGS, a DLGPROC: it returns TRUE
+// for a message it handled, FALSE otherwise.
+INT_PTR CALLBACK SettingsDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 
 #endif

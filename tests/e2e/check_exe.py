@@ -1,22 +1,30 @@
 #!/usr/bin/python3
-"""Checks the built lq_setup.exe as a file: 32-bit GUI program, system DLLs only,
-no timestamp, the linker's safety flags, and exactly its Japanese resources
-(dialog, icon, version, application manifest)."""
+"""Checks the built lq_setup.exe as a file, as a security scanner reads it: 32-bit
+GUI program for Windows 7 and later, exactly its seven system DLLs, no timestamp,
+the linker's safety flags, and exactly its Japanese resources (dialog, icon,
+version, application manifest, each manifest element where Windows reads it)."""
 import struct
 import sys
 import xml.etree.ElementTree as ET
 
 import pefile
 
-ALLOWED_DLLS = {'kernel32.dll', 'user32.dll', 'advapi32.dll', 'shell32.dll', 'shlwapi.dll',
+# All KnownDLLs, so none of them is looked for in the folder the tool was
+# started from; a runtime DLL (libgcc, libstdc++, libssp, winpthread) would be.
+SYSTEM_DLLS = {'kernel32.dll', 'user32.dll', 'advapi32.dll', 'shell32.dll', 'shlwapi.dll',
                 'ole32.dll', 'msvcrt.dll'}
 JAPANESE = 0x0411
 RT_ICON, RT_DIALOG, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 5, 14, 16, 24
-# IMAGE_DLLCHARACTERISTICS_: ASLR, DEP, terminal-server aware.
-DYNAMIC_BASE, NX_COMPAT, TERMINAL_SERVER_AWARE = 0x0040, 0x0100, 0x8000
+# IMAGE_DLLCHARACTERISTICS_: ASLR, DEP, no exception handlers, terminal-server aware.
+DYNAMIC_BASE, NX_COMPAT, NO_SEH, TERMINAL_SERVER_AWARE = 0x0040, 0x0100, 0x0400, 0x8000
+RELOCS_STRIPPED = 0x0001  # IMAGE_FILE_: ASLR can't move a file without them
+# Windows 7, the oldest system the manifest names; below 6.0 Windows takes
+# the program for one made before Vista.
+WINDOWS_7 = (6, 1)
 
 ASM_V1 = '{urn:schemas-microsoft-com:asm.v1}'
 ASM_V3 = '{urn:schemas-microsoft-com:asm.v3}'
+WINDOWS_SETTINGS_2005 = '{http://schemas.microsoft.com/SMI/2005/WindowsSettings}'
 COMPAT = '{urn:schemas-microsoft-com:compatibility.v1}'
 SUPPORTED_OS = [
     '{35138b9a-5d96-4fbd-8e2d-a2440225f93a}',  # Windows 7
@@ -145,6 +153,17 @@ def local(tag):
     return tag.rsplit('}', 1)[-1]
 
 
+# Where Windows reads each element, below the root assembly element.
+PLACES = {
+    'assemblyIdentity': [ASM_V1 + 'assemblyIdentity',
+                         ASM_V1 + 'dependency/' + ASM_V1 + 'dependentAssembly/' + ASM_V1 + 'assemblyIdentity'],
+    'requestedExecutionLevel': ['/'.join(ASM_V3 + t for t in ('trustInfo', 'security', 'requestedPrivileges',
+                                                            'requestedExecutionLevel'))],
+    'supportedOS': [COMPAT + 'compatibility/' + COMPAT + 'application/' + COMPAT + 'supportedOS'],
+    'dpiAware': [ASM_V3 + 'application/' + ASM_V3 + 'windowsSettings/' + WINDOWS_SETTINGS_2005 + 'dpiAware'],
+}
+
+
 def check_manifest(data, version):
     """asInvoker without UI access, the supported systems, system DPI awareness,
     Common Controls 6; nothing that elevates or changes the code page."""
@@ -171,10 +190,19 @@ def check_manifest(data, version):
                                                  + COMPAT + 'supportedOS')]
     check(systems == SUPPORTED_OS, 'supportedOS %r, expected %r' % (systems, SUPPORTED_OS))
 
+    # Windows reads dpiAware only in an asm.v3 application's windowsSettings.
     aware = [e for e in root.iter() if local(e.tag) == 'dpiAware']
-    check(len(aware) == 1 and (aware[0].text or '').strip() == 'true'
-          and aware[0].tag == '{http://schemas.microsoft.com/SMI/2005/WindowsSettings}dpiAware',
-          'dpiAware %r' % [(e.tag, e.text) for e in aware])
+    placed = root.findall(ASM_V3 + 'application/' + ASM_V3 + 'windowsSettings/'
+                          + WINDOWS_SETTINGS_2005 + 'dpiAware')
+    check(len(aware) == 1 and len(placed) == 1 and (placed[0].text or '').strip() == 'true',
+          'dpiAware %r (one, true, under asm.v3 application/windowsSettings expected)'
+          % [(e.tag, e.text) for e in aware])
+    # An element anywhere else is one Windows never reads.
+    for name, paths in PLACES.items():
+        anywhere = [e for e in root.iter() if local(e.tag) == name]
+        placed = [e for path in paths for e in root.findall(path)]
+        check(len(anywhere) == len(placed), '%s: %d in the manifest, %d where Windows reads it'
+              % (name, len(anywhere), len(placed)))
     forbidden = sorted({local(e.tag) for e in root.iter() if local(e.tag) in FORBIDDEN_SETTINGS})
     check(not forbidden, 'manifest must not set %r' % forbidden)
 
@@ -192,12 +220,20 @@ def main():
     check(pe.OPTIONAL_HEADER.Subsystem == 2, 'subsystem %d, expected GUI' % pe.OPTIONAL_HEADER.Subsystem)
     check(pe.FILE_HEADER.TimeDateStamp == 0, 'link timestamp 0x%X' % pe.FILE_HEADER.TimeDateStamp)
     flags = pe.OPTIONAL_HEADER.DllCharacteristics
-    for bit, name in ((DYNAMIC_BASE, 'ASLR'), (NX_COMPAT, 'DEP'), (TERMINAL_SERVER_AWARE, 'terminal-server aware')):
+    for bit, name in ((DYNAMIC_BASE, 'ASLR'), (NX_COMPAT, 'DEP'), (NO_SEH, 'NO_SEH'),
+                      (TERMINAL_SERVER_AWARE, 'terminal-server aware')):
         check(flags & bit, '%s flag off (DllCharacteristics 0x%04X)' % (name, flags))
+    check(not pe.FILE_HEADER.Characteristics & RELOCS_STRIPPED and
+          hasattr(pe, 'DIRECTORY_ENTRY_BASERELOC'), 'no relocations: ASLR cannot move the file')
+    optional = pe.OPTIONAL_HEADER
+    for what, got in (('subsystem', (optional.MajorSubsystemVersion, optional.MinorSubsystemVersion)),
+                      ('OS', (optional.MajorOperatingSystemVersion, optional.MinorOperatingSystemVersion))):
+        check(got == WINDOWS_7, '%s version %d.%d, expected %d.%d' % ((what,) + got + WINDOWS_7))
 
+    dlls = sorted(e.dll.decode().lower() for e in pe.DIRECTORY_ENTRY_IMPORT)
+    check(dlls == sorted(SYSTEM_DLLS), 'imports %r, expected exactly %r' % (dlls, sorted(SYSTEM_DLLS)))
     for entry in pe.DIRECTORY_ENTRY_IMPORT:
         dll = entry.dll.decode().lower()
-        check(dll in ALLOWED_DLLS, 'imports %s' % dll)
         names = [i.name.decode() for i in entry.imports if i.name]
         if dll in ('user32.dll', 'advapi32.dll', 'shell32.dll', 'shlwapi.dll'):
             wide = [n for n in names if n.endswith('W')]

@@ -10,8 +10,12 @@
 extern char ToolSource[MAX_PATH];
 // Where the scenarios build their folders, on the machine's drive C:.
 extern const char TestRoot[];
-// How long to wait for the tool; a cold Wine start takes seconds.
-enum { WAIT_LIMIT = 20000 };
+// How long to wait for the tool to show a window, handle a message or end,
+// in milliseconds: set once at the driver's start, which says why.
+extern DWORD WaitLimit;
+
+// Whether the driver runs under Wine rather than Windows.
+BOOL RunningUnderWine(void);
 
 // Failures of the scenario under way; main() reports and resets them.
 extern int Failures;

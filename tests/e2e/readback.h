@@ -5,6 +5,8 @@
 #ifndef LQ_TESTS_E2E_READBACK_H
 #define LQ_TESTS_E2E_READBACK_H
 
+#include <string>
+
 #include "tests/e2e/e2e.h"
 
 // The user's application-data folder and the Send To folder (the "SendTo"
@@ -16,11 +18,38 @@ void GetShortcutPath(LPSTR path);
 // Names folder as the Send To folder, for a scenario that needs another.
 void SetSendToFolder(LPCSTR folder);
 
+// Wine's settings for one program, by its file name, under HKCU: where a
+// scenario gives a program a DLL load order of its own. The programs given
+// one: the tool, then the DLL-planting scenario's control.
+std::string WineProgramKey(LPCSTR program);
+extern const char *const LoadOrderPrograms[2];
+
 // Every scenario starts from a user who never ran the tool.
 void ResetUser(void);
-// A product folder under TestRoot: lq_setup.exe and the pages asked for.
+// The user's folders that scenarios redirect (the application-data folder,
+// the Send To folder) are recorded under HKCU\Software\lq e2e before each
+// scenario, so that a run cut short is undone by the next one.
+// runCutShort: the driver is starting, and a record there is what a run cut
+// short left; it says so in one line. Otherwise the scenario has just ended
+// and a value it left changed is named as a step. Either way the record is
+// then deleted; a value that cannot be put back ends the run and keeps it.
+void RecordUserFolders(void);
+void PutBackUserFolders(BOOL runCutShort);
+// A folder under TestRoot.
 void TestFolder(LPSTR path, LPCSTR name);
-void MakeToolFolder(LPCSTR folder, BOOL viewPage, BOOL listPage);
+// What a Lorvi-Q folder holds for the tool: the two pages and the script
+// the Send To shortcut points at.
+enum ProductFiles {
+    NO_PRODUCT_FILES = 0,
+    VIEW_PAGE = 1,
+    LIST_PAGE = 2,
+    SEND_TO_SCRIPT = 4,
+    ALL_PRODUCT_FILES = VIEW_PAGE | LIST_PAGE | SEND_TO_SCRIPT,
+};
+// Makes folder with the product files asked for (ProductFiles bits) in it;
+// MakeToolFolder copies lq_setup.exe in too.
+void MakeProductFolder(LPCSTR folder, int files);
+void MakeToolFolder(LPCSTR folder, int files);
 // The 8.3 form of folder, which the context-menu entries hold.
 void ShortForm(LPCSTR folder, LPSTR shortFolder);
 // The shortcut's target for the tool started in currentDirectory.

@@ -26,7 +26,7 @@ static void TypicalUse(void)
 {
     char folder[MAX_PATH], shortFolder[MAX_PATH];
     TestFolder(folder, "Program Files\\Lorvi-Q Viewer");
-    MakeToolFolder(folder, TRUE, TRUE);
+    MakeToolFolder(folder, ALL_PRODUCT_FILES);
     ShortForm(folder, shortFolder);
     RequireShortDiffers(folder, shortFolder);
 
@@ -49,7 +49,7 @@ static void OkWithNothingTicked(void)
 {
     char folder[MAX_PATH];
     TestFolder(folder, "Lorvi-Q Viewer");
-    MakeToolFolder(folder, TRUE, TRUE);
+    MakeToolFolder(folder, ALL_PRODUCT_FILES);
 
     Tool tool;
     Open(&tool, folder, "", folder);
@@ -63,32 +63,42 @@ static void OkWithNothingTicked(void)
     ExpectScriptForAppData(folder);
 }
 
-// First start from a folder without the pages: nothing said at opening; the
-// ticked entry fails at OK, its box is cleared, and the message comes after
-// path.js is written. The page is looked for before the key is made, so no
-// empty key is left and the next opening is quiet again.
-static void FirstStartWithoutPages(void)
+// A first start from the folder name under TestRoot, which holds nothing of
+// the product, as the current directory too: nothing said at opening; box
+// id ticked fails at OK, the box is cleared, and the not-found message
+// comes after path.js is written. Nothing is registered. Gives the folder.
+static void TickWhereNothingIs(LPSTR folder, LPCSTR name, int id)
 {
-    char folder[MAX_PATH];
-    TestFolder(folder, "Somewhere Else");
-    MakeToolFolder(folder, FALSE, FALSE);
+    TestFolder(folder, name);
+    MakeToolFolder(folder, NO_PRODUCT_FILES);
 
     Tool tool;
     Open(&tool, folder, "", folder);
     ExpectDialog(&tool, 0, 0, 0, TRUE);
-    Tick(&tool, IDC_VIEW_IMAGE);
-    Step("press OK (設定する)");
+    Tick(&tool, id);
+    Step("press OK (%s)", ExpectedOkButton);
     PressButton(&tool, IDOK);
     HWND hBox = WaitForWindows(&tool);
     // The box is cleared before the message comes up.
-    EXPECT(CheckState(&tool, IDC_VIEW_IMAGE) == 0, "box %d still ticked under the message", IDC_VIEW_IMAGE);
+    EXPECT(CheckState(&tool, id) == 0, "box %d still ticked under the message", id);
     ExpectMessage(&tool, hBox, MESSAGE_NOT_FOUND, TRUE);
     ExpectExit(&tool);
 
     ExpectNoMenuKey(0);
     ExpectNoMenuKey(1);
+    ExpectNoShortcut();
     ExpectScriptForAppData(folder);
+}
 
+// First start from a folder without the pages, the first entry ticked. The
+// page is looked for before the key is made, so no empty key is left and
+// the next opening is quiet again.
+static void FirstStartWithoutPages(void)
+{
+    char folder[MAX_PATH];
+    TickWhereNothingIs(folder, "Somewhere Else", IDC_VIEW_IMAGE);
+
+    Tool tool;
     Open(&tool, folder, "", folder);
     ExpectDialog(&tool, 0, 0, 0, TRUE);
     CloseWithout(&tool, CLOSE_CANCEL);
@@ -103,8 +113,8 @@ static void RegisteredPageMissing(void)
     char product[MAX_PATH], shortProduct[MAX_PATH], other[MAX_PATH], shortOther[MAX_PATH];
     TestFolder(product, "Lorvi-Q Viewer");
     TestFolder(other, "Half Copied");
-    MakeToolFolder(product, TRUE, TRUE);
-    MakeToolFolder(other, FALSE, TRUE);
+    MakeToolFolder(product, ALL_PRODUCT_FILES);
+    MakeToolFolder(other, LIST_PAGE);
     ShortForm(product, shortProduct);
     ShortForm(other, shortOther);
 
@@ -139,31 +149,40 @@ static void RegisteredPageMissing(void)
     ExpectNoScript(other);
 }
 
-// Registers both entries and the shortcut from a product folder, then moves
-// the product elsewhere. Gives the new folder, its short form and the
-// shortcut's target as registered.
-static void RegisterAllThenMove(LPSTR newFolder, LPSTR shortNew, LPSTR oldTarget)
+// From a product folder a user who never ran the tool registers both
+// entries and the shortcut. Gives the folder's short form and the
+// shortcut's target.
+static void RegisterAll(LPCSTR folder, LPSTR shortFolder, LPSTR target)
 {
-    char oldFolder[MAX_PATH], shortOld[MAX_PATH];
-    TestFolder(oldFolder, "Old Place\\Lorvi-Q Viewer");
-    TestFolder(newFolder, "New Place\\Lorvi-Q Viewer");
-    MakeToolFolder(oldFolder, TRUE, TRUE);
-    ShortForm(oldFolder, shortOld);
+    ShortForm(folder, shortFolder);
 
     Tool tool;
-    Open(&tool, oldFolder, "", oldFolder);
+    Open(&tool, folder, "", folder);
+    ExpectDialog(&tool, 0, 0, 0, TRUE);
     Tick(&tool, IDC_VIEW_IMAGE);
     Tick(&tool, IDC_LIST_IMAGES);
     Tick(&tool, IDC_SENDTO);
     PressOk(&tool, MESSAGE_SUCCESS);
     ExpectExit(&tool);
-    ExpectMenuEntry(0, shortOld);
-    ExpectMenuEntry(1, shortOld);
-    ScriptTarget(oldFolder, oldTarget);
-    ExpectShortcut(oldTarget);
+    ExpectMenuEntry(0, shortFolder);
+    ExpectMenuEntry(1, shortFolder);
+    ScriptTarget(folder, target);
+    ExpectShortcut(target);
+}
+
+// Registers everything from a product folder, then moves the product
+// elsewhere. Gives the new folder, its short form and the shortcut's target
+// as registered.
+static void RegisterAllThenMove(LPSTR newFolder, LPSTR shortNew, LPSTR oldTarget)
+{
+    char oldFolder[MAX_PATH], shortOld[MAX_PATH];
+    TestFolder(oldFolder, "Old Place\\Lorvi-Q Viewer");
+    TestFolder(newFolder, "New Place\\Lorvi-Q Viewer");
+    MakeToolFolder(oldFolder, ALL_PRODUCT_FILES);
+    RegisterAll(oldFolder, shortOld, oldTarget);
 
     Step("move the product to %s", newFolder);
-    MakeToolFolder(newFolder, TRUE, TRUE);
+    MakeToolFolder(newFolder, ALL_PRODUCT_FILES);
     ShortForm(newFolder, shortNew);
     DeleteFolderTree(oldFolder);
 }
@@ -193,14 +212,14 @@ static void MovedToolEscape(void) { MovedTool(CLOSE_ESCAPE); }
 static void MovedToolCloseBox(void) { MovedTool(CLOSE_BOX); }
 
 // The Send To shortcut: created, saved again from another current
-// directory, removed.
+// directory that has the script, removed.
 static void SendToShortcut(void)
 {
     char folder[MAX_PATH], elsewhere[MAX_PATH], target[MAX_PATH];
     TestFolder(folder, "Lorvi-Q Viewer");
-    TestFolder(elsewhere, "My Pictures");
-    MakeToolFolder(folder, TRUE, TRUE);
-    MakeFolders(elsewhere);
+    TestFolder(elsewhere, "Scripts Elsewhere");
+    MakeToolFolder(folder, ALL_PRODUCT_FILES);
+    MakeProductFolder(elsewhere, SEND_TO_SCRIPT);
 
     Tool tool;
     Open(&tool, folder, "", folder);
@@ -234,16 +253,43 @@ static void SendToShortcut(void)
 // C:\LORVIQ3.WSF. A target in the root is what the user gets.
 static void DriveRootCurrentDirectory(void)
 {
-    char folder[MAX_PATH];
+    char folder[MAX_PATH], driveFolder[MAX_PATH], target[MAX_PATH];
     TestFolder(folder, "Lorvi-Q Viewer");
-    MakeToolFolder(folder, TRUE, TRUE);
+    MakeToolFolder(folder, ALL_PRODUCT_FILES);
+
+    // A root that holds the script: C:\ where the user may put a file there
+    // (under Wine, which runs everything as an administrator); for a
+    // standard user on Windows, a folder given a drive letter of its own,
+    // as subst does, from L on.
+    char drive[] = "C:", root[] = "C:\\";
+    std::string rootScript = JoinForTest(root, "lorviq3.wsf");
+    MakeProductFolder(root, SEND_TO_SCRIPT);
+    BOOL mapped = !IsFile(rootScript.c_str());
+    if (mapped) {
+        TestFolder(driveFolder, "Drive Root");
+        MakeProductFolder(driveFolder, SEND_TO_SCRIPT);
+        for (drive[0] = 'L'; drive[0] <= 'Z'; drive[0]++) {
+            root[0] = drive[0];
+            if (GetDriveTypeA(root) == DRIVE_NO_ROOT_DIR)
+                break;
+        }
+        if (drive[0] > 'Z' || !DefineDosDeviceA(0, drive, driveFolder))
+            FixtureFailed("cannot give %s a drive letter (error %lu)", driveFolder, GetLastError());
+        Step("%s is %s", root, driveFolder);
+    }
 
     Tool tool;
-    Open(&tool, folder, "", "C:\\");
+    Open(&tool, folder, "", root);
     Tick(&tool, IDC_SENDTO);
     PressOk(&tool, MESSAGE_SUCCESS);
     ExpectExit(&tool);
-    ExpectShortcut("C:\\LORVIQ3.WSF");
+    ScriptTarget(root, target);
+    ExpectShortcut(target);
+
+    if (mapped)
+        DefineDosDeviceA(DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE, drive, driveFolder);
+    else
+        DeleteFileA(rootScript.c_str());
 }
 
 // An application-data folder with ソ (0x83 0x5C) in its name: that 0x5C
@@ -252,7 +298,7 @@ static void AppDataWithTrailByte(void)
 {
     char folder[MAX_PATH], appData[MAX_PATH], dataFolder[MAX_PATH];
     TestFolder(folder, "Lorvi-Q Viewer");
-    MakeToolFolder(folder, TRUE, TRUE);
+    MakeToolFolder(folder, ALL_PRODUCT_FILES);
     TestFolder(appData, "ソフト\\AppData");
     MakeFolders(appData);
 
@@ -286,7 +332,7 @@ static void ToolFolderWithTrailByte(void)
 {
     char folder[MAX_PATH], shortFolder[MAX_PATH];
     TestFolder(folder, "画像表示\\Lorvi-Q Viewer");
-    MakeToolFolder(folder, TRUE, TRUE);
+    MakeToolFolder(folder, ALL_PRODUCT_FILES);
     ShortForm(folder, shortFolder);
 
     Tool tool;
@@ -307,7 +353,7 @@ static void LockedScript(void)
 {
     char folder[MAX_PATH], shortFolder[MAX_PATH], script[MAX_PATH];
     TestFolder(folder, "Lorvi-Q Viewer");
-    MakeToolFolder(folder, TRUE, TRUE);
+    MakeToolFolder(folder, ALL_PRODUCT_FILES);
     ShortForm(folder, shortFolder);
     lstrcpyA(script, JoinForTest(folder, "path.js").c_str());
     WriteFileBytes(script, OldScriptLine);
@@ -335,14 +381,14 @@ static void CommandLineIgnored(void)
     };
     char folder[MAX_PATH], shortFolder[MAX_PATH], target[MAX_PATH];
     TestFolder(folder, "Lorvi-Q Viewer");
-    MakeToolFolder(folder, TRUE, TRUE);
+    MakeToolFolder(folder, ALL_PRODUCT_FILES);
     ShortForm(folder, shortFolder);
     ScriptTarget(folder, target);
 
     for (int i = 0; i < 4; i++) {
         Step("case %d: command line %s", i, commandLines[i]);
         ResetUser();
-        MakeToolFolder(folder, TRUE, TRUE);
+        MakeToolFolder(folder, ALL_PRODUCT_FILES);
         Tool tool;
         Open(&tool, folder, commandLines[i], folder);
         ExpectDialog(&tool, 0, 0, 0, TRUE);
@@ -373,7 +419,7 @@ static void DataFolderIsAFile(void)
     static const char content[] = "someone else's file\r\n";
     char folder[MAX_PATH], shortFolder[MAX_PATH], dataFolder[MAX_PATH], script[MAX_PATH];
     TestFolder(folder, "Lorvi-Q Viewer");
-    MakeToolFolder(folder, TRUE, TRUE);
+    MakeToolFolder(folder, ALL_PRODUCT_FILES);
     ShortForm(folder, shortFolder);
     lstrcpyA(script, JoinForTest(folder, "path.js").c_str());
     GetAppDataFolder(dataFolder);
@@ -446,7 +492,7 @@ static void KeyboardOnly(void)
     static const int tabOrder[] = { IDC_VIEW_IMAGE, IDC_LIST_IMAGES, IDC_SENDTO, IDOK, IDCANCEL, IDC_VIEW_IMAGE };
     char folder[MAX_PATH], shortFolder[MAX_PATH], target[MAX_PATH];
     TestFolder(folder, "Lorvi-Q Viewer");
-    MakeToolFolder(folder, TRUE, TRUE);
+    MakeToolFolder(folder, ALL_PRODUCT_FILES);
     ShortForm(folder, shortFolder);
     ScriptTarget(folder, target);
 
@@ -493,23 +539,132 @@ static void KeyboardOnly(void)
     ExpectScriptForAppData(folder);
 }
 
+// Started from where a download put it: the three set up from the Lorvi-Q
+// folder, then the tool opened from the folder Explorer copies an exe into
+// when asked to open it inside a zip, the current directory too, without
+// the product. Nothing there to point at: the not-found message at
+// opening, every box clear and 設定する disabled; Cancel leaves the shortcut
+// and the entries as they were.
+static void OpenedFromZipFolder(void)
+{
+    char product[MAX_PATH], shortProduct[MAX_PATH], target[MAX_PATH], zipFolder[MAX_PATH];
+    TestFolder(product, "Lorvi-Q Viewer");
+    TestFolder(zipFolder, "Users\\lq\\AppData\\Local\\Temp\\Temp1_lq_setup-1.0.0.6.zip");
+    MakeToolFolder(product, ALL_PRODUCT_FILES);
+    RegisterAll(product, shortProduct, target);
+    MakeToolFolder(zipFolder, NO_PRODUCT_FILES);
+
+    Tool tool;
+    OpenExpectingNotFound(&tool, zipFolder, zipFolder);
+    ExpectDialog(&tool, 0, 0, 0, FALSE);
+    CloseWithout(&tool, CLOSE_CANCEL);
+    ExpectExit(&tool);
+
+    ExpectMenuEntry(0, shortProduct);
+    ExpectMenuEntry(1, shortProduct);
+    ExpectShortcut(target);
+    ExpectNoScript(zipFolder);
+}
+
+// From a Downloads folder, nothing of the product beside the tool: only the
+// Send To box ticked, 設定する. The script is not there: the not-found
+// message instead of the success message, and no shortcut.
+static void SendToFromDownloads(void)
+{
+    char downloads[MAX_PATH];
+    TickWhereNothingIs(downloads, "Users\\lq\\Downloads", IDC_SENDTO);
+}
+
+// The marks the DLLs planted in folder under names left when a program
+// loaded them (each holds that program's path): none when by is NULL, else
+// every one, left by that program.
+static void ExpectMarks_(int line, LPCSTR folder, const char *const *names, int count, LPCSTR by)
+{
+    for (int i = 0; i < count; i++) {
+        BOOL loaded = FALSE;
+        std::string loader = ReadFileBytes(JoinForTest(folder, std::string(names[i]) + ".dll.loaded").c_str(), &loaded);
+        if (!by)
+            CHECK(!loaded, "the planted %s.dll was loaded, by %s", names[i], loader.c_str());
+        else
+            CHECK(loaded && !lstrcmpiA(loader.c_str(), by), "the planted %s.dll: mark %s, expected one by %s",
+                  names[i], loaded ? loader.c_str() : "none", by);
+    }
+}
+#define ExpectMarks(...) ExpectMarks_(__LINE__, __VA_ARGS__)
+
+// DLLs planted beside the tool under the names of system DLLs that system
+// code loads by bare name at run time, as a download folder may hold them.
+// Windows searches a program's own folder first for such names; Wine takes
+// a DLL from there only where its load order says native first, which the
+// tool and the control are given by their program names (Wine replaces a
+// WINEDLLOVERRIDES set in a child's environment block with the parent's
+// own, which keeps Mono and Gecko off). The three ticked and saved: no mark. The control, placed in the
+// same folder and given the same order, loads each name on purpose and
+// must leave every mark, so the scenario cannot pass by seeing nothing.
+static void DllsPlantedBesideTool(void)
+{
+    // The name Wine can show: it loads uxtheme for Common Controls 6 after
+    // the tool's first line has run. Its user32 pulls version and imm32 in
+    // before that line, and its comctl32 loads msimg32 outside the tool's
+    // restriction: those would be loaded whatever the tool did.
+    static const char *const Names[] = { "uxtheme" };
+    const int NameCount = sizeof(Names) / sizeof(Names[0]);
+    char folder[MAX_PATH], shortFolder[MAX_PATH], target[MAX_PATH], driverFolder[MAX_PATH];
+    TestFolder(folder, "Users\\lq\\Downloads\\Lorvi-Q Viewer");
+    MakeToolFolder(folder, ALL_PRODUCT_FILES);
+
+    // The marker DLL and the control are built beside the driver; a copy of
+    // the driver without them fails here and goes on with the next scenario.
+    DWORD length = GetModuleFileNameA(NULL, driverFolder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH || !PathRemoveFileSpecA(driverFolder))
+        FixtureFailed("cannot tell the driver's folder");
+    std::string marker = JoinForTest(driverFolder, "planted_dll.dll");
+    std::string control = JoinForTest(folder, LoadOrderPrograms[1]);
+    if (!IsFile(marker.c_str()) ||
+        !CopyFileA(JoinForTest(driverFolder, LoadOrderPrograms[1]).c_str(), control.c_str(), FALSE)) {
+        Fail(__LINE__, "planted_dll.dll and %s belong beside the driver, in %s", LoadOrderPrograms[1],
+             driverFolder);
+        return;
+    }
+    std::string names;
+    for (int i = 0; i < NameCount; i++) {
+        std::string planted = JoinForTest(folder, std::string(Names[i]) + ".dll");
+        if (!CopyFileA(marker.c_str(), planted.c_str(), FALSE))
+            FixtureFailed("cannot copy %s to %s", marker.c_str(), planted.c_str());
+        names += std::string(i ? " " : "") + Names[i];
+    }
+    Step("plant %s beside the tool", names.c_str());
+    if (RunningUnderWine()) {
+        Step("give %s and %s native-first for those names", LoadOrderPrograms[0], LoadOrderPrograms[1]);
+        static const char Order[] = "native,builtin";
+        for (int p = 0; p < 2; p++) {
+            std::string key = JoinForTest(WineProgramKey(LoadOrderPrograms[p]), "DllOverrides");
+            for (int i = 0; i < NameCount; i++)
+                WriteRegValue(key.c_str(), Names[i], REG_SZ, std::string(Order, sizeof(Order)));
+        }
+    }
+
+    RegisterAll(folder, shortFolder, target);
+    ExpectMarks(folder, Names, NameCount, NULL);
+
+    Step("start the control: %s %s", control.c_str(), names.c_str());
+    PROCESS_INFORMATION pi;
+    if (!StartProgram(control.c_str(), names.c_str(), folder, &pi))
+        FixtureFailed("cannot start %s (error %lu)", control.c_str(), GetLastError());
+    DWORD waited = WaitForSingleObject(pi.hProcess, WaitLimit);
+    DWORD missed = 0xdeadbeef;
+    GetExitCodeProcess(pi.hProcess, &missed);
+    if (waited != WAIT_OBJECT_0)
+        TerminateProcess(pi.hProcess, 99);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    EXPECT(waited == WAIT_OBJECT_0 && missed == 0, "the control: wait %lu, %lu names not loaded", waited, missed);
+    ExpectMarks(folder, Names, NameCount, control.c_str());
+}
+
+#define SCENARIO(name, function) { #name, function },
 const Scenario Scenarios[] = {
-    { "typical_use", TypicalUse },
-    { "ok_with_nothing_ticked", OkWithNothingTicked },
-    { "first_start_without_pages", FirstStartWithoutPages },
-    { "registered_page_missing", RegisteredPageMissing },
-    { "moved_tool_cancel", MovedToolCancel },
-    { "moved_tool_escape", MovedToolEscape },
-    { "moved_tool_close_box", MovedToolCloseBox },
-    { "send_to_shortcut", SendToShortcut },
-    { "drive_root_current_directory", DriveRootCurrentDirectory },
-    { "appdata_with_trail_byte", AppDataWithTrailByte },
-    { "tool_folder_with_trail_byte", ToolFolderWithTrailByte },
-    { "locked_script", LockedScript },
-    { "command_line_ignored", CommandLineIgnored },
-    { "data_folder_is_a_file", DataFolderIsAFile },
-    { "send_to_on_a_server_that_is_down", SendToOnAServerThatIsDown },
-    { "send_to_name_refused", SendToNameRefused },
-    { "keyboard_only", KeyboardOnly },
+#include "tests/e2e/scenario_list.h"
 };
+#undef SCENARIO
 const int ScenarioCount = sizeof(Scenarios) / sizeof(Scenarios[0]);

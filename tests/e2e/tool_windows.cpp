@@ -20,7 +20,7 @@ static BOOL CALLBACK FindToolWindow(HWND hWnd, LPARAM lParam)
     GetWindowThreadProcessId(hWnd, &processId);
     char className[64];
     if (processId != context->processId || !GetClassNameA(hWnd, className, sizeof(className)) ||
-        lstrcmpA(className, "#32770"))
+        lstrcmpA(className, ExpectedDialogClass))
         return TRUE;
     if (GetDlgItem(hWnd, IDC_VIEW_IMAGE))
         context->hDlg = hWnd;
@@ -42,36 +42,44 @@ void FindToolWindows(Tool *tool, HWND *hBox)
 void Settle(HWND hWnd)
 {
     DWORD_PTR result;
-    SendMessageTimeoutA(hWnd, WM_NULL, 0, 0, SMTO_NORMAL, WAIT_LIMIT, &result);
+    SendMessageTimeoutA(hWnd, WM_NULL, 0, 0, SMTO_NORMAL, WaitLimit, &result);
     Sleep(100);  // let the X server show the last painting
 }
 
-static void StartTool(Tool *tool, LPCSTR toolFolder, LPCSTR arguments, LPCSTR currentDirectory)
+BOOL StartProgram(LPCSTR exe, LPCSTR arguments, LPCSTR currentDirectory, PROCESS_INFORMATION *pi)
 {
-    char exe[MAX_PATH], commandLine[2 * MAX_PATH];
-    lstrcpyA(exe, JoinForTest(toolFolder, "lq_setup.exe").c_str());
+    char commandLine[2 * MAX_PATH];
+    if (lstrlenA(exe) + lstrlenA(arguments) + 4 > (int)sizeof(commandLine))
+        return FALSE;
     wsprintfA(commandLine, "\"%s\"%s%s", exe, arguments[0] ? " " : "", arguments);
     STARTUPINFOA si;
     memset(&si, 0, sizeof(si));
     si.cb = sizeof(si);
+    memset(pi, 0, sizeof(*pi));
+    return CreateProcessA(exe, commandLine, NULL, NULL, FALSE, 0, NULL, currentDirectory, &si, pi);
+}
+
+static void StartTool(Tool *tool, LPCSTR toolFolder, LPCSTR arguments, LPCSTR currentDirectory)
+{
+    char exe[MAX_PATH];
+    lstrcpyA(exe, JoinForTest(toolFolder, "lq_setup.exe").c_str());
     memset(tool, 0, sizeof(*tool));
-    if (!CreateProcessA(exe, commandLine, NULL, NULL, FALSE, 0, NULL, currentDirectory, &si, &tool->pi)) {
+    if (!StartProgram(exe, arguments, currentDirectory, &tool->pi))
         FixtureFailed("cannot start %s (error %lu)", exe, GetLastError());
-    }
-    WaitForInputIdle(tool->pi.hProcess, WAIT_LIMIT);
+    WaitForInputIdle(tool->pi.hProcess, WaitLimit);
 }
 
 static void KillTool(Tool *tool)
 {
     TerminateProcess(tool->pi.hProcess, 99);
-    WaitForSingleObject(tool->pi.hProcess, WAIT_LIMIT);
+    WaitForSingleObject(tool->pi.hProcess, WaitLimit);
 }
 
 // Waits for the next thing the user sees: a message box of the tool, or
 // its visible settings dialog. Returns the message box or NULL.
 HWND WaitForWindows_(int line, Tool *tool)
 {
-    for (DWORD waited = 0; waited < WAIT_LIMIT; waited += 50) {
+    for (DWORD waited = 0; waited < WaitLimit; waited += 50) {
         HWND hBox = NULL;
         FindToolWindows(tool, &hBox);
         if (hBox) {
@@ -92,7 +100,7 @@ HWND WaitForWindows_(int line, Tool *tool)
 
 static BOOL SendTimeout(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR *result)
 {
-    return SendMessageTimeoutA(hWnd, message, wParam, lParam, SMTO_NORMAL, WAIT_LIMIT, result) != 0;
+    return SendMessageTimeoutA(hWnd, message, wParam, lParam, SMTO_NORMAL, WaitLimit, result) != 0;
 }
 
 int CheckState(Tool *tool, int id)
@@ -249,8 +257,8 @@ void ExpectMessage_(int line, Tool *tool, HWND hBox, Message message, BOOL dialo
     CheckText_(line, "message caption", ExpectedCaption, view.caption);
     CHECK(view.icon == icons[message], "message icon %s, expected %s", IconKindName[view.icon],
           IconKindName[icons[message]]);
-    CHECK(view.buttons == 1 && !lstrcmpA(view.button, "OK"), "message buttons: %d, last \"%s\"; expected OK only",
-          view.buttons, view.button);
+    CHECK(view.buttons == 1 && !lstrcmpA(view.button, ExpectedMessageButton),
+          "message buttons: %d, last \"%s\"; expected %s only", view.buttons, view.button, ExpectedMessageButton);
     CHECK(GetWindow(hBox, GW_OWNER) == tool->hDlg, "message box not owned by the settings dialog");
     BOOL shown = tool->hDlg && IsWindowVisible(tool->hDlg);
     CHECK(shown == dialogShown, "dialog visible %d behind the message, expected %d", shown, dialogShown);
@@ -258,7 +266,7 @@ void ExpectMessage_(int line, Tool *tool, HWND hBox, Message message, BOOL dialo
     Step("press OK on the message");
     if (view.hButton)
         PostMessageA(view.hButton, BM_CLICK, 0, 0);
-    for (DWORD waited = 0; IsWindow(hBox) && waited < WAIT_LIMIT; waited += 50)
+    for (DWORD waited = 0; IsWindow(hBox) && waited < WaitLimit; waited += 50)
         Sleep(50);
     CHECK(!IsWindow(hBox), "message box still there");
 }
@@ -306,9 +314,9 @@ void PressButton(Tool *tool, int id)
 // Presses OK and reads the outcome message; the dialog stays behind it.
 void PressOk_(int line, Tool *tool, Message message)
 {
-    Step("press OK (設定する)");
+    Step("press OK (%s)", ExpectedOkButton);
     PressButton(tool, IDOK);
-    for (DWORD waited = 0; waited < WAIT_LIMIT; waited += 50) {
+    for (DWORD waited = 0; waited < WaitLimit; waited += 50) {
         HWND hBox = NULL;
         FindToolWindows(tool, &hBox);
         if (hBox) {
@@ -375,7 +383,7 @@ void CloseWithout_(int line, Tool *tool, CloseWay way)
 {
     switch (way) {
     case CLOSE_CANCEL:
-        Step("press Cancel (キャンセル)");
+        Step("press Cancel (%s)", ExpectedCancelButton);
         PressButton(tool, IDCANCEL);
         break;
     case CLOSE_ESCAPE:
@@ -396,7 +404,7 @@ void CloseWithout_(int line, Tool *tool, CloseWay way)
 // The tool must end by itself with exit code 0, showing nothing more.
 void ExpectExit_(int line, Tool *tool)
 {
-    DWORD status = WaitForSingleObject(tool->pi.hProcess, WAIT_LIMIT);
+    DWORD status = WaitForSingleObject(tool->pi.hProcess, WaitLimit);
     if (status != WAIT_OBJECT_0) {
         HWND hBox = NULL;
         FindToolWindows(tool, &hBox);
@@ -419,11 +427,11 @@ void ExpectDialogLayout_(int line, Tool *tool)
 {
     static const struct { int id; const char *text; } controls[] = {
         { -1, "" },
-        { IDC_VIEW_IMAGE, "Lorvi-Qで画像を見る" },
-        { IDC_LIST_IMAGES, "Lorvi-Qで画像一覧表示" },
-        { IDC_SENDTO, "「送る」メニューに Lorvi-Q を追加" },
-        { IDOK, "設定する" },
-        { IDCANCEL, "キャンセル" },
+        { IDC_VIEW_IMAGE, ExpectedViewImageBox },
+        { IDC_LIST_IMAGES, ExpectedListImagesBox },
+        { IDC_SENDTO, ExpectedSendToBox },
+        { IDOK, ExpectedOkButton },
+        { IDCANCEL, ExpectedCancelButton },
     };
     char text[256];
     GetWindowTextA(tool->hDlg, text, sizeof(text));

@@ -56,6 +56,10 @@ void CloseWithout_(int line, Tool *tool, CloseWay way);
 #define PressOk(...) PressOk_(__LINE__, __VA_ARGS__)
 #define CloseWithout(...) CloseWithout_(__LINE__, __VA_ARGS__)
 
+// Starts exe with arguments in currentDirectory; FALSE with GetLastError
+// when it could not.
+BOOL StartProgram(LPCSTR exe, LPCSTR arguments, LPCSTR currentDirectory, PROCESS_INFORMATION *pi);
+
 // Without checks: a box's state (-1 when it can't be read), the tool's
 // windows as they are now, a button posted a click, a key typed, a real
 // mouse click in the middle of a window, and a wait until the tool's thread

@@ -1,24 +1,20 @@
 #!/usr/bin/env bash
 # Signs a release the way a publisher does, with a throwaway self-signed
-# code-signing certificate, and checks what comes out: the zip holds a
-# signed exe that verifies against that certificate, is the unsigned
-# release's exe once the signature is taken off, and SHA256SUMS matches.
-# Works in a temporary folder: the checkout's dist/ and build/ stay as they are.
+# code-signing certificate and a time stamp from a throwaway time-stamp
+# server on 127.0.0.1, and checks what comes out: both programs, in the
+# release zip and in the test kit, carry a signature that verifies against
+# that certificate, with the time stamp, and are the unsigned release's
+# programs once the signature is taken off; SHA256SUMS matches; a release
+# with the wrong password fails and leaves the last good release whole.
 # usage: tests/release/signing_test.sh
 set -euo pipefail
-checkout=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/lq_sign.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+usage() { echo "usage: $0"; }
+[ "${1:-}" = --help ] && [ $# = 1 ] && { usage; exit 0; }
+[ $# = 0 ] || { usage >&2; exit 2; }
+. "$(dirname "$0")/lib.sh"
 cd "$work"
-
-# Both releases from one copy of the sources, so that they are built from
-# the same files even while the checkout is being edited.
 root=$work/source
-mkdir "$root"
-tar -C "$checkout" --exclude=./build --exclude=./dist --exclude=./.wine --exclude=./.git -cf - . | tar -C "$root" -xf -
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+copy_sources "$root"
 
 # The signer, and a stranger whose certificate must not vouch for it.
 password=$(openssl rand -hex 16)
@@ -31,61 +27,121 @@ printf '%s' "$password" >pass
 openssl pkcs12 -export -inkey signer.key -in signer.pem -out signer.p12 -passout file:pass
 rm pass
 
+# The time-stamp authority: its certificate, the configuration that
+# `openssl ts -reply` reads, and the server that answers on 127.0.0.1.
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=lq_setup test TSA" \
+  -addext extendedKeyUsage=critical,timeStamping -addext keyUsage=critical,digitalSignature \
+  -keyout tsa.key -out tsa.pem 2>/dev/null
+echo 01 >tsa.serial
+cat >tsa.cnf <<EOF
+[ tsa ]
+default_tsa = test_tsa
+[ test_tsa ]
+serial = $work/tsa.serial
+signer_cert = $work/tsa.pem
+signer_key = $work/tsa.key
+signer_digest = sha256
+default_policy = 1.2.3.4.1
+digests = sha1, sha256, sha384, sha512
+accuracy = secs:1
+ordering = no
+tsa_name = no
+ess_cert_id_chain = no
+ess_cert_id_alg = sha256
+EOF
+/usr/bin/python3 "$checkout/tests/release/timestamp_server.py" tsa.cnf tsa.url tsa.log 2>tsa.err &
+tsa_pid=$!
+trap 'kill $tsa_pid 2>/dev/null || true; rm -rf "$work"' EXIT
+for _ in $(seq 100); do [ -s tsa.url ] && break; sleep 0.1; done
+[ -s tsa.url ] || { cat tsa.err; fail "the time-stamp server did not start"; finish; }
+tsa_url=$(cat tsa.url)
+# osslsigncode asks through curl: no proxy may come between it and 127.0.0.1.
+export no_proxy=127.0.0.1 NO_PROXY=127.0.0.1
+
 echo "- the unsigned release"
-LQ_DIST_DIR=$work/unsigned LQ_BUILD_DIR=$work/build-unsigned \
-  bash "$root/scripts/release.sh" >unsigned.log 2>&1 || { cat unsigned.log; fail "unsigned release failed"; exit 1; }
-echo "- the signed release"
-LQ_SIGN_PKCS12=$work/signer.p12 LQ_SIGN_PASSWORD=$password \
-LQ_DIST_DIR=$work/signed LQ_BUILD_DIR=$work/build-signed \
-  bash "$root/scripts/release.sh" >signed.log 2>&1 || { cat signed.log; fail "signed release failed"; exit 1; }
+run_release unsigned "$root" || { cat unsigned.log; fail "unsigned release failed"; finish; }
+echo "- the signed release, time-stamped by $tsa_url"
+LQ_SIGN_PKCS12=$work/signer.p12 LQ_SIGN_PASSWORD=$password LQ_SIGN_TIMESTAMP_URL=$tsa_url \
+  run_release signed "$root" || { cat signed.log; fail "signed release failed"; finish; }
 grep '^release: .*lq_setup.exe' signed.log
 grep -qF -- "$password" unsigned.log signed.log && fail "the release printed the password"
+queries=$(cat tsa.log 2>/dev/null | grep -c answered || true)
+[ "$queries" = 4 ] ||
+  fail "the time-stamp server answered $queries queries, expected 4 (lq_setup.exe and the kit's three programs)"
 
 for kind in unsigned signed; do
-  zip=$(cd "$kind" && ls lq_setup-*.zip)
-  # SHA256SUMS names the zip, and the zip is what it says.
-  [ "$(cut -d' ' -f3 "$kind/SHA256SUMS")" = "$zip" ] || fail "$kind: SHA256SUMS names $(cut -d' ' -f3 "$kind/SHA256SUMS"), not $zip"
-  (cd "$kind" && sha256sum --quiet -c SHA256SUMS) || fail "$kind: SHA256SUMS does not match $zip"
-  mkdir "$kind.out"
-  unzip -q "$kind/$zip" -d "$kind.out"
+  (cd "$kind" && sha256sum --quiet -c SHA256SUMS) || fail "$kind: SHA256SUMS does not match its zips"
+  for zip in "$kind"/*.zip; do
+    out=$kind.out/$(basename "$zip" .zip)
+    mkdir -p "$out"
+    unzip -q "$zip" -d "$out"
+    grep -qF "  $(basename "$zip")" "$kind/SHA256SUMS" || fail "$kind: SHA256SUMS does not name $(basename "$zip")"
+  done
 done
-unsigned=unsigned.out/lq_setup.exe
-signed=signed.out/lq_setup.exe
-echo "- lq_setup.exe: $(stat -c %s "$unsigned") bytes unsigned, $(stat -c %s "$signed") signed"
+release=$(cd signed.out && ls | grep -v -- -windows-tests)
+kit=$release-windows-tests
+echo "- lq_setup.exe: $(stat -c %s "unsigned.out/$release/lq_setup.exe") bytes unsigned," \
+  "$(stat -c %s "signed.out/$release/lq_setup.exe") signed"
 
-# The zip's exe carries a SHA-256 Authenticode signature by the signer.
-if osslsigncode verify -in "$signed" -CAfile signer.pem >verify.log 2>&1; then
-  grep -q '^Message digest algorithm *: SHA256' verify.log || fail "the signature's digest is not SHA-256: $(grep -m1 'digest algorithm' verify.log)"
-  grep -q 'Subject: /CN=lq_setup test signer' verify.log || fail "the signer is not the test certificate"
-else
-  cat verify.log; fail "the zip's exe does not verify against the signing certificate"
-fi
-osslsigncode verify -in "$signed" -CAfile stranger.pem >stranger.log 2>&1 &&
-  fail "the zip's exe verifies against a certificate that did not sign it"
-osslsigncode verify -in "$unsigned" -CAfile signer.pem >unsigned-verify.log 2>&1 &&
-  fail "the unsigned release's exe verifies as signed"
-
-# Only the signature was added: without it, the exe is the unsigned one.
-if osslsigncode remove-signature -in "$signed" -out removed.exe >remove.log 2>&1; then
-  cmp "$unsigned" removed.exe || fail "the signed exe without its signature is not the unsigned exe"
-else
-  cat remove.log; fail "no signature to take off the zip's exe"
-fi
-# The guides are the same in both.
-for guide in guide-ja.txt guide-en.txt; do
-  cmp "unsigned.out/$guide" "signed.out/$guide" || fail "$guide differs between the releases"
+# (signed file, the unsigned release's file it must be once unsigned)
+programs=(
+  "$release/lq_setup.exe|$release/lq_setup.exe"
+  "$kit/lq_setup.exe|$release/lq_setup.exe"
+  "$kit/e2e_driver.exe|$kit/e2e_driver.exe"
+  "$kit/planted_dll.dll|$kit/planted_dll.dll"
+  "$kit/plant_control.exe|$kit/plant_control.exe"
+)
+for row in "${programs[@]}"; do
+  IFS='|' read -r program unsigned_program <<<"$row"
+  signed=signed.out/$program
+  name=$(echo "$program" | tr / _)
+  log=verify-$name.log
+  removed=unsigned-again-$name
+  # A SHA-256 Authenticode signature by the signer, with the server's time stamp.
+  if osslsigncode verify -in "$signed" -CAfile signer.pem -TSA-CAfile tsa.pem >"$log" 2>&1; then
+    grep -q '^Message digest algorithm *: SHA256' "$log" ||
+      fail "$program: the signature's digest is not SHA-256: $(grep -m1 'digest algorithm' "$log")"
+    grep -q 'Subject: /CN=lq_setup test signer' "$log" || fail "$program: the signer is not the test certificate"
+    grep -q '^Timestamp Server Signature verification: ok' "$log" ||
+      fail "$program: no verified time stamp: $(grep -i -m1 timestamp "$log" || echo none reported)"
+    grep -q 'Issuer: /CN=lq_setup test TSA' "$log" || fail "$program: the time stamp is not the test server's"
+  else
+    cat "$log"; fail "$program does not verify against the signing certificate"
+  fi
+  osslsigncode verify -in "$signed" -CAfile stranger.pem -TSA-CAfile tsa.pem >stranger.log 2>&1 &&
+    fail "$program verifies against a certificate that did not sign it"
+  osslsigncode verify -in "unsigned.out/$unsigned_program" -CAfile signer.pem >unsigned-verify.log 2>&1 &&
+    fail "the unsigned release's $unsigned_program verifies as signed"
+  # Only the signature was added: without it, the program is the unsigned
+  # one, but for the padding osslsigncode puts before a signature.
+  if osslsigncode remove-signature -in "$signed" -out "$removed" >remove.log 2>&1; then
+    check_release unsigned-again "$removed" "unsigned.out/$unsigned_program"
+  else
+    cat remove.log; fail "no signature to take off $program"
+  fi
+done
+# The kit's lq_setup.exe is the very file of the release zip, signature and all.
+cmp "signed.out/$kit/lq_setup.exe" "signed.out/$release/lq_setup.exe" ||
+  fail "the signed kit's lq_setup.exe is not the signed release's"
+# The texts are the same in both.
+for text in "$release/guide-ja.txt" "$release/guide-en.txt" "$kit/instructions-ja.txt" "$kit/instructions-en.txt"; do
+  cmp "unsigned.out/$text" "signed.out/$text" || fail "$text differs between the releases"
 done
 
-# Wrong password: no release, and the password is not shown.
+# Wrong password, into the folder of the last good release: it fails at
+# signing, does not show the password, and leaves that release whole.
+before=$(sums_of signed)
 if LQ_SIGN_PKCS12=$work/signer.p12 LQ_SIGN_PASSWORD=not-$password \
-   LQ_DIST_DIR=$work/wrong LQ_BUILD_DIR=$work/build-wrong \
+   LQ_DIST_DIR=$work/signed LQ_BUILD_DIR=$work/build-wrong \
    bash "$root/scripts/release.sh" >wrong.log 2>&1; then
   fail "a release was made with the wrong password"
 else
   grep -q '^release: signing failed' wrong.log || { cat wrong.log; fail "the release with the wrong password failed, but not at signing"; }
 fi
-ls wrong/lq_setup-*.zip wrong/SHA256SUMS >/dev/null 2>&1 && fail "the failed release left files in its folder"
+[ "$(sums_of signed)" = "$before" ] || {
+  diff <(echo "$before") <(sums_of signed) || true
+  fail "the failed release changed the last good release in its folder (above)"
+}
 grep -qF -- "$password" wrong.log && fail "the failed release printed the password"
 
-[ $failures = 0 ] || { echo "FAILED: $failures"; exit 1; }
-echo passed
+finish

@@ -79,35 +79,37 @@ void StandinClearMessageBoxes(void)
     messageBoxes.clear();
 }
 
-HWND GetDlgItem(HWND dialog, int id)
+HWND GetDlgItem(HWND hDlg, int nIDDlgItem)
 {
+    StandinCall asked = StandinCallNamed("GetDlgItem");
+    asked.hDlg = hDlg;
+    asked.nIDDlgItem = nIDDlgItem;
     DWORD error;
-    if (StandinUnloggedFault("GetDlgItem", ERROR_CONTROL_ID_NOT_FOUND, &error)) {
+    if (StandinStartCall(asked, ERROR_CONTROL_ID_NOT_FOUND, &error)) {
         SetLastError(error);
         return NULL;
     }
-    HWND__ *control = FindControl(dialog, id);
+    HWND__ *control = FindControl(hDlg, nIDDlgItem);
     if (control == NULL)
-        SetLastError(FindWindowRecord(dialog) != NULL ? ERROR_CONTROL_ID_NOT_FOUND
-                                                      : ERROR_INVALID_WINDOW_HANDLE);
+        SetLastError(FindWindowRecord(hDlg) != NULL ? ERROR_CONTROL_ID_NOT_FOUND
+                                                    : ERROR_INVALID_WINDOW_HANDLE);
     return control;
 }
 
-LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
-    (void)lParam;
-    DWORD error;
+    StandinCall asked = StandinCallNamed("SendMessageA");
+    asked.hWnd = hWnd;
+    asked.Msg = Msg;
+    asked.wParam = wParam;
+    asked.lParam = lParam;
     // A message that does not arrive is answered with 0.
-    BOOL fail = StandinUnloggedFault("SendMessageA", ERROR_INVALID_WINDOW_HANDLE, &error);
-    HWND__ *w = FindWindowRecord(window);
-    StandinLastAsked().type = message;
-    StandinLastAsked().flags = w != NULL ? (DWORD)w->id : 0;
-    StandinLastAsked().count = (LONG)wParam;
-    if (fail)
+    if (StandinStartCall(asked, ERROR_INVALID_WINDOW_HANDLE, NULL))
         return 0;
+    HWND__ *w = FindWindowRecord(hWnd);
     if (w == NULL)
         return 0;
-    switch (message) {
+    switch (Msg) {
     case BM_GETCHECK:
         return w->check;
     case BM_SETCHECK:
@@ -118,46 +120,48 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-UINT IsDlgButtonChecked(HWND dialog, int id)
+UINT IsDlgButtonChecked(HWND hDlg, int nIDButton)
 {
-    DWORD error;
-    if (StandinUnloggedFault("IsDlgButtonChecked", ERROR_INVALID_WINDOW_HANDLE, &error))
+    StandinCall asked = StandinCallNamed("IsDlgButtonChecked");
+    asked.hDlg = hDlg;
+    asked.nIDButton = nIDButton;
+    if (StandinStartCall(asked, ERROR_INVALID_WINDOW_HANDLE, NULL))
         return 0;
-    HWND__ *control = FindControl(dialog, id);
+    HWND__ *control = FindControl(hDlg, nIDButton);
     return control != NULL ? control->check : 0;
 }
 
-BOOL CheckDlgButton(HWND dialog, int id, UINT check)
+BOOL CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck)
 {
+    StandinCall asked = StandinCallNamed("CheckDlgButton");
+    asked.hDlg = hDlg;
+    asked.nIDButton = nIDButton;
+    asked.uCheck = uCheck;
     DWORD error;
-    BOOL fail = StandinUnloggedFault("CheckDlgButton", ERROR_INVALID_WINDOW_HANDLE, &error);
-    StandinLastAsked().flags = (DWORD)id;
-    StandinLastAsked().count = (LONG)check;
-    if (fail) {
+    if (StandinStartCall(asked, ERROR_INVALID_WINDOW_HANDLE, &error)) {
         SetLastError(error);
         return FALSE;
     }
-    HWND__ *control = FindControl(dialog, id);
+    HWND__ *control = FindControl(hDlg, nIDButton);
     if (control == NULL)
         return FALSE;
-    control->check = check;
+    control->check = uCheck;
     return TRUE;
 }
 
-BOOL EnableWindow(HWND window, BOOL enable)
+BOOL EnableWindow(HWND hWnd, BOOL bEnable)
 {
-    DWORD error;
-    BOOL fail = StandinUnloggedFault("EnableWindow", ERROR_INVALID_WINDOW_HANDLE, &error);
-    HWND__ *w = FindWindowRecord(window);
-    StandinLastAsked().flags = w != NULL ? (DWORD)w->id : 0;
-    StandinLastAsked().options = (DWORD)enable;
-    if (fail)
+    StandinCall asked = StandinCallNamed("EnableWindow");
+    asked.hWnd = hWnd;
+    asked.bEnable = bEnable;
+    if (StandinStartCall(asked, ERROR_INVALID_WINDOW_HANDLE, NULL))
         return FALSE;
+    HWND__ *w = FindWindowRecord(hWnd);
     if (w == NULL)
         return FALSE;
     // Non-zero when the window was disabled before.
     BOOL wasDisabled = !w->enabled;
-    w->enabled = enable != FALSE;
+    w->enabled = bEnable != FALSE;
     return wasDisabled;
 }
 
@@ -167,21 +171,25 @@ BOOL IsWindowEnabled(HWND window)
     return w != NULL && w->enabled;
 }
 
-int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
 {
+    StandinCall asked = StandinCallNamed("MessageBoxA");
+    asked.hWnd = hWnd;
+    asked.lpText = StandinText(lpText);
+    asked.lpCaption = StandinText(lpCaption);
+    asked.uType = uType;
     DWORD error;
-    BOOL fail = StandinFault("MessageBoxA", ERROR_NOT_ENOUGH_MEMORY, &error);
-    StandinLastAsked().subject = text != NULL ? text : "";
-    StandinLastAsked().type = type;
-    if (fail) {
+    if (StandinStartCall(asked, ERROR_NOT_ENOUGH_MEMORY, &error)) {
         SetLastError(error);
         return 0;
     }
     StandinMessageBox shown;
-    shown.owner = owner;
-    snprintf(shown.text, sizeof(shown.text), "%s", text != NULL ? text : "");
-    snprintf(shown.caption, sizeof(shown.caption), "%s", caption != NULL ? caption : "Error");
-    shown.type = type;
+    shown.owner = hWnd;
+    snprintf(shown.text, sizeof(shown.text), "%s", StandinText(lpText).c_str());
+    // A NULL caption is shown as "Error", as Windows shows it.
+    snprintf(shown.caption, sizeof(shown.caption), "%s",
+             lpCaption != NULL ? lpCaption : "Error");
+    shown.type = uType;
     messageBoxes.push_back(shown);
     return IDOK;
 }

@@ -231,43 +231,48 @@ void StandinSetShortName(LPCSTR longPath, LPCSTR shortName)
     shortNames.push_back(ShortName{ host.substr(0, slash), host.substr(slash + 1), shortName });
 }
 
-DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size)
+DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize)
 {
+    StandinCall asked = StandinCallNamed("GetModuleFileNameA");
+    asked.hModule = hModule;
+    asked.nSize = nSize;
     DWORD error;
-    BOOL fail = StandinFault("GetModuleFileNameA", ERROR_MOD_NOT_FOUND, &error);
-    StandinLastAsked().size = size;
-    StandinLastAsked().extra = module != NULL;
-    if (fail || StandinModuleFileName.empty()) {
-        StandinPoison(fileName, size);
-        SetLastError(StandinModuleFileName.empty() ? ERROR_MOD_NOT_FOUND : error);
+    if (StandinStartCall(asked, ERROR_MOD_NOT_FOUND, &error, { { lpFilename, nSize } })) {
+        SetLastError(error);
+        return 0;
+    }
+    if (StandinModuleFileName.empty()) {
+        StandinPoison(lpFilename, nSize);
+        SetLastError(ERROR_MOD_NOT_FOUND);
         return 0;
     }
     const std::string &name = StandinModuleFileName;
-    if (name.size() + 1 > size) {
+    if (name.size() + 1 > nSize) {
         // Cut short and terminated, as Windows since Vista does.
-        if (size > 0) {
-            memcpy(fileName, name.c_str(), size - 1);
-            fileName[size - 1] = '\0';
+        if (nSize > 0) {
+            memcpy(lpFilename, name.c_str(), nSize - 1);
+            lpFilename[nSize - 1] = '\0';
         }
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return size;
+        return nSize;
     }
-    memcpy(fileName, name.c_str(), name.size() + 1);
+    memcpy(lpFilename, name.c_str(), name.size() + 1);
     SetLastError(ERROR_SUCCESS);
     return (DWORD)name.size();
 }
 
-BOOL PathRemoveFileSpecA(LPSTR path)
+BOOL PathRemoveFileSpecA(LPSTR pszPath)
 {
-    DWORD error;
-    if (StandinFault("PathRemoveFileSpecA", 0, &error))
+    StandinCall asked = StandinCallNamed("PathRemoveFileSpecA");
+    asked.pszPath = StandinText(pszPath);
+    if (StandinStartCall(asked, 0, NULL))
         return FALSE;
-    if (path == NULL)
+    if (pszPath == NULL)
         return FALSE;
     // The root ("X:\", "X:" or "\") stays; the last component goes.
-    char *start = path;
-    if (IsDrivePath(path))
-        start = path + 2;
+    char *start = pszPath;
+    if (IsDrivePath(pszPath))
+        start = pszPath + 2;
     if (*start == '\\')
         start++;
     char *lastSeparator = NULL;
@@ -287,62 +292,70 @@ BOOL PathRemoveFileSpecA(LPSTR path)
     return TRUE;
 }
 
-BOOL PathAppendA(LPSTR path, LPCSTR more)
+BOOL PathAppendA(LPSTR pszPath, LPCSTR pszMore)
 {
-    DWORD error;
-    if (StandinFault("PathAppendA", 0, &error)) {
-        StandinPoison(path, MAX_PATH);
+    StandinCall asked = StandinCallNamed("PathAppendA");
+    asked.pszPath = StandinText(pszPath);
+    asked.pszMore = StandinText(pszMore);
+    if (StandinStartCall(asked, 0, NULL, { { pszPath, MAX_PATH } }))
         return FALSE;
-    }
-    if (path == NULL || more == NULL)
+    if (pszPath == NULL || pszMore == NULL)
         return FALSE;
-    while (*more == '\\')
-        more++;
-    std::string joined = path;
+    while (*pszMore == '\\')
+        pszMore++;
+    std::string joined = pszPath;
     if (!joined.empty() && !EndsInSeparator(joined))
         joined += '\\';
-    joined += more;
+    joined += pszMore;
     if (joined.size() >= MAX_PATH)
         return FALSE;
-    memcpy(path, joined.c_str(), joined.size() + 1);
+    memcpy(pszPath, joined.c_str(), joined.size() + 1);
     return TRUE;
 }
 
-BOOL PathFileExistsA(LPCSTR path)
+BOOL PathFileExistsA(LPCSTR pszPath)
 {
+    StandinCall asked = StandinCallNamed("PathFileExistsA");
+    asked.pszPath = StandinText(pszPath);
     DWORD error;
-    BOOL fail = StandinFault("PathFileExistsA", ERROR_ACCESS_DENIED, &error);
-    StandinLastAsked().subject = path != NULL ? path : "";
-    if (fail) {
+    if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error)) {
         SetLastError(error);
         return FALSE;
     }
     std::string host;
-    return !HasInvalidName(path) && StandinMapPath(path, &host) && HostExists(host, NULL);
+    return !HasInvalidName(pszPath) && StandinMapPath(pszPath, &host) && HostExists(host, NULL);
 }
 
-DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD size)
+DWORD GetShortPathNameA(LPCSTR lpszLongPath, LPSTR lpszShortPath, DWORD cchBuffer)
 {
+    StandinCall asked = StandinCallNamed("GetShortPathNameA");
+    asked.lpszLongPath = StandinText(lpszLongPath);
+    asked.cchBuffer = cchBuffer;
     DWORD error;
-    BOOL fail = StandinFault("GetShortPathNameA", ERROR_ACCESS_DENIED, &error);
-    StandinLastAsked().subject = longPath != NULL ? longPath : "";
-    StandinLastAsked().size = size;
-    if (fail) {
-        StandinPoison(shortPath, size);
+    if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error,
+                         { { lpszShortPath, cchBuffer } })) {
         SetLastError(error);
         return 0;
     }
     std::string host;
     std::vector<std::string> names;
-    if (!MapPath(longPath, &host, &names) || !HostExists(host, NULL)) {
-        StandinPoison(shortPath, size);
+    if (!MapPath(lpszLongPath, &host, &names) || !HostExists(host, NULL)) {
+        StandinPoison(lpszShortPath, cchBuffer);
         SetLastError(ERROR_FILE_NOT_FOUND);
         return 0;
     }
     // Each component that has an alias is replaced by it; the others keep
-    // the spelling the caller gave.
-    std::vector<std::string> given = StandinSplitPath(longPath + 2, TRUE);
-    std::string result(longPath, 2);
+    // the spelling the caller gave, "." and ".." resolved as for names.
+    std::vector<std::string> given;
+    for (const std::string &part : StandinSplitPath(lpszLongPath + 2, TRUE)) {
+        if (part == "..") {
+            if (!given.empty())
+                given.pop_back();
+        } else if (part != ".") {
+            given.push_back(part);
+        }
+    }
+    std::string result(lpszLongPath, 2);
     std::string hostDir = StandinRoot() + "/" + (char)(result[0] & ~0x20);
     for (size_t i = 0; i < names.size() && i < given.size(); i++) {
         std::string part = given[i];
@@ -353,40 +366,41 @@ DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD size)
         result += "\\" + part;
         hostDir += "/" + names[i];
     }
-    if (names.empty() || EndsInSeparator(longPath))
+    if (names.empty() || EndsInSeparator(lpszLongPath))
         result += "\\";
-    DWORD copied = CopyOut(result, shortPath, size);
-    SetLastError(copied > size ? ERROR_INSUFFICIENT_BUFFER : ERROR_SUCCESS);
+    DWORD copied = CopyOut(result, lpszShortPath, cchBuffer);
+    SetLastError(copied > cchBuffer ? ERROR_INSUFFICIENT_BUFFER : ERROR_SUCCESS);
     return copied;
 }
 
-DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer)
+DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer)
 {
+    StandinCall asked = StandinCallNamed("GetCurrentDirectoryA");
+    asked.nBufferLength = nBufferLength;
     DWORD error;
-    BOOL fail = StandinFault("GetCurrentDirectoryA", ERROR_ACCESS_DENIED, &error);
-    StandinLastAsked().size = size;
-    if (fail) {
-        StandinPoison(buffer, size);
+    if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error, { { lpBuffer, nBufferLength } })) {
         SetLastError(error);
         return 0;
     }
-    return CopyOut(StandinCurrentDirectory, buffer, size);
+    return CopyOut(StandinCurrentDirectory, lpBuffer, nBufferLength);
 }
 
-BOOL SetCurrentDirectoryA(LPCSTR path)
+BOOL SetCurrentDirectoryA(LPCSTR lpPathName)
 {
+    StandinCall asked = StandinCallNamed("SetCurrentDirectoryA");
+    asked.lpPathName = StandinText(lpPathName);
     DWORD error;
-    if (StandinFault("SetCurrentDirectoryA", ERROR_ACCESS_DENIED, &error)) {
+    if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error)) {
         SetLastError(error);
         return FALSE;
     }
     std::string host;
     BOOL isDirectory = FALSE;
-    if (!StandinMapPath(path, &host) || !HostExists(host, &isDirectory) || !isDirectory) {
+    if (!StandinMapPath(lpPathName, &host) || !HostExists(host, &isDirectory) || !isDirectory) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
-    std::string current = path;
+    std::string current = lpPathName;
     if (current.size() == 2)
         current += '\\';
     RemoveTrailingBackslash(&current);
@@ -394,22 +408,22 @@ BOOL SetCurrentDirectoryA(LPCSTR path)
     return TRUE;
 }
 
-BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES security)
+BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes)
 {
+    StandinCall asked = StandinCallNamed("CreateDirectoryA");
+    asked.lpPathName = StandinText(lpPathName);
+    asked.lpSecurityAttributes = lpSecurityAttributes;
     DWORD error;
-    BOOL fail = StandinFault("CreateDirectoryA", ERROR_ACCESS_DENIED, &error);
-    StandinLastAsked().subject = path != NULL ? path : "";
-    StandinLastAsked().extra = security != NULL;
-    if (fail) {
+    if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error)) {
         SetLastError(error);
         return FALSE;
     }
-    if (HasInvalidName(path)) {
+    if (HasInvalidName(lpPathName)) {
         SetLastError(ERROR_INVALID_NAME);
         return FALSE;
     }
     std::string host;
-    if (!StandinMapPath(path, &host)) {
+    if (!StandinMapPath(lpPathName, &host)) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
@@ -420,17 +434,14 @@ BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES security)
     return TRUE;
 }
 
-// How a call on what is at a path starts: the fault a test set, the path
-// recorded as asked, a name Windows refuses (when checkName), and the host
-// path of what is there. FALSE, with the last error set, when the call ends
-// here.
-static BOOL FindExisting(const char *call, LPCSTR path, BOOL checkName, std::string *host,
-                         BOOL *isDirectory)
+// How a call on what is at path goes on from its start (asked): the fault
+// a test set, a name Windows refuses (when checkName), and the host path of
+// what is there. FALSE, with the last error set, when the call ends here.
+static BOOL FindExisting(const StandinCall &asked, LPCSTR path, BOOL checkName,
+                         std::string *host, BOOL *isDirectory)
 {
     DWORD error;
-    BOOL fail = StandinFault(call, ERROR_ACCESS_DENIED, &error);
-    StandinLastAsked().subject = path != NULL ? path : "";
-    if (fail) {
+    if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error)) {
         SetLastError(error);
         return FALSE;
     }
@@ -445,11 +456,13 @@ static BOOL FindExisting(const char *call, LPCSTR path, BOOL checkName, std::str
     return TRUE;
 }
 
-BOOL DeleteFileA(LPCSTR path)
+BOOL DeleteFileA(LPCSTR lpFileName)
 {
+    StandinCall asked = StandinCallNamed("DeleteFileA");
+    asked.lpFileName = StandinText(lpFileName);
     std::string host;
     BOOL isDirectory = FALSE;
-    if (!FindExisting("DeleteFileA", path, TRUE, &host, &isDirectory))
+    if (!FindExisting(asked, lpFileName, TRUE, &host, &isDirectory))
         return FALSE;
     if (isDirectory || StandinIsReadOnly(host) || unlink(host.c_str()) != 0) {
         SetLastError(ERROR_ACCESS_DENIED);
@@ -458,11 +471,13 @@ BOOL DeleteFileA(LPCSTR path)
     return TRUE;
 }
 
-BOOL RemoveDirectoryA(LPCSTR path)
+BOOL RemoveDirectoryA(LPCSTR lpPathName)
 {
+    StandinCall asked = StandinCallNamed("RemoveDirectoryA");
+    asked.lpPathName = StandinText(lpPathName);
     std::string host;
     BOOL isDirectory = FALSE;
-    if (!FindExisting("RemoveDirectoryA", path, FALSE, &host, &isDirectory))
+    if (!FindExisting(asked, lpPathName, FALSE, &host, &isDirectory))
         return FALSE;
     // Only an empty folder goes; a file is not a folder.
     if (!isDirectory) {
@@ -476,11 +491,13 @@ BOOL RemoveDirectoryA(LPCSTR path)
     return TRUE;
 }
 
-DWORD GetFileAttributesA(LPCSTR path)
+DWORD GetFileAttributesA(LPCSTR lpFileName)
 {
+    StandinCall asked = StandinCallNamed("GetFileAttributesA");
+    asked.lpFileName = StandinText(lpFileName);
     std::string host;
     BOOL isDirectory = FALSE;
-    if (!FindExisting("GetFileAttributesA", path, TRUE, &host, &isDirectory))
+    if (!FindExisting(asked, lpFileName, TRUE, &host, &isDirectory))
         return INVALID_FILE_ATTRIBUTES;
     DWORD attributes = isDirectory ? FILE_ATTRIBUTE_DIRECTORY : 0;
     if (StandinIsReadOnly(host))
@@ -488,39 +505,42 @@ DWORD GetFileAttributesA(LPCSTR path)
     return attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
 
-BOOL SetFileAttributesA(LPCSTR path, DWORD attributes)
+BOOL SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes)
 {
+    StandinCall asked = StandinCallNamed("SetFileAttributesA");
+    asked.lpFileName = StandinText(lpFileName);
+    asked.dwFileAttributes = dwFileAttributes;
     DWORD error;
-    if (StandinFault("SetFileAttributesA", ERROR_ACCESS_DENIED, &error)) {
+    if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error)) {
         SetLastError(error);
         return FALSE;
     }
     std::string host;
-    if (!StandinMapPath(path, &host) || !HostExists(host, NULL)) {
+    if (!StandinMapPath(lpFileName, &host) || !HostExists(host, NULL)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
     }
-    if (attributes & FILE_ATTRIBUTE_READONLY)
+    if (dwFileAttributes & FILE_ATTRIBUTE_READONLY)
         readOnly.insert(host);
     else
         readOnly.erase(host);
     return TRUE;
 }
 
-BOOL SHGetSpecialFolderPathA(HWND owner, LPSTR path, int csidl, BOOL create)
+BOOL SHGetSpecialFolderPathA(HWND hwnd, LPSTR pszPath, int csidl, BOOL fCreate)
 {
-    (void)owner;
-    DWORD error;
-    BOOL fail = StandinFault("SHGetSpecialFolderPathA", E_FAIL, &error);
-    StandinLastAsked().flags = (DWORD)csidl;
-    StandinLastAsked().options = (DWORD)create;
-    if (fail ||
-        csidl != CSIDL_APPDATA || !StandinHaveAppData ||
+    (void)hwnd;  // reserved
+    StandinCall asked = StandinCallNamed("SHGetSpecialFolderPathA");
+    asked.csidl = csidl;
+    asked.fCreate = fCreate;
+    if (StandinStartCall(asked, E_FAIL, NULL, { { pszPath, MAX_PATH } }))
+        return FALSE;
+    if (csidl != CSIDL_APPDATA || !StandinHaveAppData ||
         StandinAppDataFolder.size() >= MAX_PATH) {
-        StandinPoison(path, MAX_PATH);
+        StandinPoison(pszPath, MAX_PATH);
         return FALSE;
     }
-    memcpy(path, StandinAppDataFolder.c_str(), StandinAppDataFolder.size() + 1);
+    memcpy(pszPath, StandinAppDataFolder.c_str(), StandinAppDataFolder.size() + 1);
     return TRUE;
 }
 
@@ -532,8 +552,10 @@ namespace {
 ssize_t TextWrite(void *cookie, const char *buffer, size_t size)
 {
     FILE *host = (FILE *)cookie;
+    StandinCall asked = StandinCallNamed("WriteFile");
+    asked.nNumberOfBytesToWrite = (DWORD)size;
     DWORD error;
-    if (StandinFault("WriteFile", ENOSPC, &error)) {
+    if (StandinStartCall(asked, ENOSPC, &error)) {
         // A disk that fills up part way: half the bytes land, then failure.
         fwrite(buffer, 1, size / 2, host);
         errno = (int)error;
@@ -565,11 +587,11 @@ FILE *StandinFopen(const char *path, const char *mode)
 {
     if (path == NULL || !IsDrivePath(path))
         return fopen(path, mode);
+    StandinCall asked = StandinCallNamed("fopen");
+    asked.filename = path;
+    asked.mode = StandinText(mode);
     DWORD error;
-    BOOL fail = StandinFault("fopen", EACCES, &error);
-    StandinLastAsked().subject = path;
-    StandinLastAsked().valueName = mode;
-    if (fail) {
+    if (StandinStartCall(asked, EACCES, &error)) {
         errno = (int)error;
         return NULL;
     }
@@ -610,7 +632,13 @@ int StandinFprintf(FILE *file, const char *format, ...)
     va_start(args, format);
     int result;
     DWORD error;
-    if (openFiles.count(file) != 0 && StandinFault("fprintf", ENOSPC, &error)) {
+    BOOL fail = FALSE;
+    if (openFiles.count(file) != 0) {
+        StandinCall asked = StandinCallNamed("fprintf");
+        asked.format = StandinText(format);
+        fail = StandinStartCall(asked, ENOSPC, &error);
+    }
+    if (fail) {
         errno = (int)error;
         result = -1;
     } else {
@@ -625,7 +653,7 @@ int StandinFclose(FILE *file)
     if (openFiles.erase(file) == 0)
         return fclose(file);
     DWORD error;
-    BOOL fail = StandinFault("fclose", EIO, &error);
+    BOOL fail = StandinStartCall(StandinCallNamed("fclose"), EIO, &error);
     int result = fclose(file);
     if (fail) {
         errno = (int)error;

@@ -3,6 +3,7 @@
 #ifndef LQ_TESTS_STANDIN_INTERNAL_H
 #define LQ_TESTS_STANDIN_INTERNAL_H
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -15,18 +16,26 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideSize,
                         LPSTR mb, int mbSize, LPCSTR defaultChar,
                         BOOL *usedDefault);
 
-// Logs a call by name. TRUE when the call is to fail; *error then holds the
-// code to fail with (the test's, or defaultError).
-BOOL StandinFault(LPCSTR name, DWORD defaultError, DWORD *error);
-// The same for calls that cannot fail on a valid window: they are not
-// logged (so a fault by position never picks them) but can be failed by name.
-BOOL StandinUnloggedFault(LPCSTR name, DWORD defaultError, DWORD *error);
+// An output a failing call fills with STANDIN_POISON: a buffer and its
+// size in bytes (a NULL buffer or a size of 0 is left alone).
+struct StandinOutput {
+    void *buffer;
+    size_t size;
+};
+
+// How every call of the stand-in starts. asked holds the call's name and
+// what it was asked; it goes on the record with the error mode the call
+// runs under, and into the call log unless the call is one the log leaves
+// out. TRUE when a test made this call fail: each of outputs is then
+// poisoned and *error (may be NULL) holds the code to fail with, the
+// test's or defaultError. Setting the last error is the call's own part.
+BOOL StandinStartCall(const StandinCall &asked, DWORD defaultError, DWORD *error,
+                      std::initializer_list<StandinOutput> outputs = {});
+// A record of the call name, every argument still 0 or empty.
+StandinCall StandinCallNamed(LPCSTR name);
+// A string argument as the record keeps it: NULL reads as "".
+std::string StandinText(LPCSTR text);
 void StandinPoison(void *buffer, size_t size);
-// The record of the call just logged or checked by StandinFault or
-// StandinUnloggedFault, for the call to fill in what it was asked.
-StandinCall &StandinLastAsked(void);
-// Records a call that neither fails nor is logged (SetErrorMode).
-StandinCall &StandinAsk(LPCSTR name);
 
 // The temporary folder behind the drive letters, and the machine's facts.
 const std::string &StandinRoot(void);

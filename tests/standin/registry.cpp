@@ -99,13 +99,13 @@ std::string JoinKeyPath(const std::vector<std::string> &path)
     return joined;
 }
 
-// The key path a call names, for the record of what it was asked.
-std::string AskedKeyPath(HKEY hKey, LPCSTR subKey)
+// The key a handle stands for, for the record of what a call was asked.
+std::string AskedKey(HKEY hKey)
 {
     REGSAM access;
     std::vector<std::string> path;
-    if (ResolveKey(hKey, subKey, &access, &path) != ERROR_SUCCESS)
-        return subKey != NULL ? subKey : "";
+    if (ResolveKey(hKey, NULL, &access, &path) != ERROR_SUCCESS)
+        return "(no key)";
     return JoinKeyPath(path);
 }
 
@@ -148,51 +148,50 @@ void StandinResetRegistry(void)
     FindKey(std::vector<std::string>())->values.clear();
 }
 
-LONG RegOpenKeyExA(HKEY hKey, LPCSTR subKey, DWORD options, REGSAM access,
-                   PHKEY result)
+LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired,
+                   PHKEY phkResult)
 {
+    StandinCall asked = StandinCallNamed("RegOpenKeyExA");
+    asked.hKey = AskedKey(hKey);
+    asked.lpSubKey = StandinText(lpSubKey);
+    asked.ulOptions = ulOptions;
+    asked.samDesired = samDesired;
     DWORD error;
-    BOOL fail = StandinFault("RegOpenKeyExA", ERROR_ACCESS_DENIED, &error);
-    StandinCall &asked = StandinLastAsked();
-    asked.subject = AskedKeyPath(hKey, subKey);
-    asked.access = access;
-    asked.options = options;
-    if (fail) {
-        StandinPoison(result, sizeof(*result));
+    if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error,
+                         { { phkResult, sizeof(*phkResult) } }))
         return (LONG)error;
-    }
     REGSAM parentAccess;
     std::vector<std::string> path;
-    LONG found = ResolveKey(hKey, subKey, &parentAccess, &path);
+    LONG found = ResolveKey(hKey, lpSubKey, &parentAccess, &path);
     if (found != ERROR_SUCCESS)
         return found;
     if (FindKey(path) == NULL)
         return ERROR_FILE_NOT_FOUND;
-    *result = NewHandle(path, access);
+    *phkResult = NewHandle(path, samDesired);
     return ERROR_SUCCESS;
 }
 
-LONG RegCreateKeyExA(HKEY hKey, LPCSTR subKey, DWORD reserved, LPSTR keyClass,
-                     DWORD options, REGSAM access,
-                     const SECURITY_ATTRIBUTES *security, PHKEY result,
-                     LPDWORD disposition)
+LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass,
+                     DWORD dwOptions, REGSAM samDesired,
+                     const SECURITY_ATTRIBUTES *lpSecurityAttributes, PHKEY phkResult,
+                     LPDWORD lpdwDisposition)
 {
+    StandinCall asked = StandinCallNamed("RegCreateKeyExA");
+    asked.hKey = AskedKey(hKey);
+    asked.lpSubKey = StandinText(lpSubKey);
+    asked.Reserved = Reserved;
+    asked.lpClass = lpClass;
+    asked.dwOptions = dwOptions;
+    asked.samDesired = samDesired;
+    asked.lpSecurityAttributes = lpSecurityAttributes;
     DWORD error;
-    BOOL fail = StandinFault("RegCreateKeyExA", ERROR_ACCESS_DENIED, &error);
-    StandinCall &asked = StandinLastAsked();
-    asked.subject = AskedKeyPath(hKey, subKey);
-    asked.access = access;
-    asked.options = options;
-    asked.count = (LONG)reserved;
-    asked.extra = keyClass != NULL || security != NULL;
-    if (fail) {
-        StandinPoison(result, sizeof(*result));
-        StandinPoison(disposition, disposition != NULL ? sizeof(*disposition) : 0);
+    if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error,
+                         { { phkResult, sizeof(*phkResult) },
+                           { lpdwDisposition, sizeof(*lpdwDisposition) } }))
         return (LONG)error;
-    }
     REGSAM parentAccess;
     std::vector<std::string> path;
-    LONG found = ResolveKey(hKey, subKey, &parentAccess, &path);
+    LONG found = ResolveKey(hKey, lpSubKey, &parentAccess, &path);
     if (found != ERROR_SUCCESS)
         return found;
 
@@ -208,24 +207,25 @@ LONG RegCreateKeyExA(HKEY hKey, LPCSTR subKey, DWORD reserved, LPSTR keyClass,
         }
         made = REG_CREATED_NEW_KEY;
     }
-    *result = NewHandle(path, access);
-    if (disposition != NULL)
-        *disposition = made;
+    *phkResult = NewHandle(path, samDesired);
+    if (lpdwDisposition != NULL)
+        *lpdwDisposition = made;
     return ERROR_SUCCESS;
 }
 
-LONG RegDeleteKeyA(HKEY hKey, LPCSTR subKey)
+LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey)
 {
+    StandinCall asked = StandinCallNamed("RegDeleteKeyA");
+    asked.hKey = AskedKey(hKey);
+    asked.lpSubKey = StandinText(lpSubKey);
     DWORD error;
-    BOOL fail = StandinFault("RegDeleteKeyA", ERROR_ACCESS_DENIED, &error);
-    StandinLastAsked().subject = AskedKeyPath(hKey, subKey);
-    if (fail)
+    if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error))
         return (LONG)error;
-    if (subKey == NULL)
+    if (lpSubKey == NULL)
         return ERROR_INVALID_PARAMETER;
     REGSAM access;
     std::vector<std::string> path;
-    LONG found = ResolveKey(hKey, subKey, &access, &path);
+    LONG found = ResolveKey(hKey, lpSubKey, &access, &path);
     if (found != ERROR_SUCCESS)
         return found;
     if (path.empty())
@@ -244,106 +244,105 @@ LONG RegDeleteKeyA(HKEY hKey, LPCSTR subKey)
     return ERROR_SUCCESS;
 }
 
-LONG RegSetValueExA(HKEY hKey, LPCSTR valueName, DWORD reserved, DWORD type,
-                    const BYTE *data, DWORD size)
+LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwType,
+                    const BYTE *lpData, DWORD cbData)
 {
+    StandinCall asked = StandinCallNamed("RegSetValueExA");
+    asked.hKey = AskedKey(hKey);
+    asked.lpValueName = StandinText(lpValueName);
+    asked.Reserved = Reserved;
+    asked.dwType = dwType;
+    if (lpData != NULL)
+        asked.lpData.assign((const char *)lpData, cbData);
+    asked.cbData = cbData;
     DWORD error;
-    BOOL fail = StandinFault("RegSetValueExA", ERROR_ACCESS_DENIED, &error);
-    StandinCall &asked = StandinLastAsked();
-    asked.subject = AskedKeyPath(hKey, NULL);
-    asked.valueName = valueName != NULL ? valueName : "";
-    asked.type = type;
-    asked.size = size;
-    asked.count = (LONG)reserved;
-    if (data != NULL)
-        asked.data.assign((const char *)data, size);
-    if (fail)
+    if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error))
         return (LONG)error;
     RegKey *key;
     LONG found = KeyForValues(hKey, KEY_SET_VALUE, &key);
     if (found != ERROR_SUCCESS)
         return found;
-    if (data == NULL && size != 0)
+    if (lpData == NULL && cbData != 0)
         return ERROR_INVALID_PARAMETER;
 
     // Kept exactly as given: a REG_SZ without its terminator stays so.
-    std::vector<BYTE> bytes(data, data + size);
-    RegValue *value = FindValue(key, valueName);
+    std::vector<BYTE> bytes(lpData, lpData + cbData);
+    RegValue *value = FindValue(key, lpValueName);
     if (value != NULL) {
-        value->type = type;
+        value->type = dwType;
         value->data = bytes;
     } else {
-        key->values.push_back(RegValue{ valueName != NULL ? valueName : "", type, bytes });
+        key->values.push_back(RegValue{ StandinText(lpValueName), dwType, bytes });
     }
     return ERROR_SUCCESS;
 }
 
-LONG RegQueryValueExA(HKEY hKey, LPCSTR valueName, LPDWORD reserved,
-                      LPDWORD type, LPBYTE data, LPDWORD size)
+LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved,
+                      LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData)
 {
+    DWORD room = lpcbData != NULL ? *lpcbData : 0;
+    StandinCall asked = StandinCallNamed("RegQueryValueExA");
+    asked.hKey = AskedKey(hKey);
+    asked.lpValueName = StandinText(lpValueName);
+    asked.lpReserved = lpReserved;
+    asked.cbData = room;
     DWORD error;
-    DWORD room = size != NULL ? *size : 0;
-    BOOL fail = StandinFault("RegQueryValueExA", ERROR_ACCESS_DENIED, &error);
-    StandinCall &asked = StandinLastAsked();
-    asked.subject = AskedKeyPath(hKey, NULL);
-    asked.valueName = valueName != NULL ? valueName : "";
-    asked.size = room;
-    asked.extra = reserved != NULL;
-    if (fail) {
-        StandinPoison(data, room);
-        StandinPoison(type, type != NULL ? sizeof(*type) : 0);
+    if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error,
+                         { { lpData, room }, { lpType, sizeof(*lpType) } }))
         return (LONG)error;
-    }
     RegKey *key;
     LONG found = KeyForValues(hKey, KEY_QUERY_VALUE, &key);
     if (found != ERROR_SUCCESS)
         return found;
-    RegValue *value = FindValue(key, valueName);
+    RegValue *value = FindValue(key, lpValueName);
     if (value == NULL)
         return ERROR_FILE_NOT_FOUND;
-    if (data != NULL && size == NULL)
+    if (lpData != NULL && lpcbData == NULL)
         return ERROR_INVALID_PARAMETER;
 
-    if (type != NULL)
-        *type = value->type;
+    if (lpType != NULL)
+        *lpType = value->type;
     DWORD length = (DWORD)value->data.size();
     // A string stored without its terminator is read with one, as Windows
     // does: the size counts it, and the buffer must have room for it.
     BOOL addTerminator = (value->type == REG_SZ || value->type == REG_EXPAND_SZ) &&
                          (length == 0 || value->data[length - 1] != 0);
     DWORD needed = length + (addTerminator ? 1 : 0);
-    if (size != NULL)
-        *size = needed;
-    if (data == NULL)
+    if (lpcbData != NULL)
+        *lpcbData = needed;
+    if (lpData == NULL)
         return ERROR_SUCCESS;
     if (needed > room) {
-        StandinPoison(data, room);
+        StandinPoison(lpData, room);
         return ERROR_MORE_DATA;
     }
     // Windows adds no terminator the value lacks; the rest of the buffer is
     // not the value's, so it is poisoned to show a reader that runs on.
     if (length > 0)
-        memcpy(data, value->data.data(), length);
+        memcpy(lpData, value->data.data(), length);
     if (addTerminator)
-        data[length++] = 0;
-    StandinPoison(data + length, room - length);
+        lpData[length++] = 0;
+    StandinPoison(lpData + length, room - length);
     return ERROR_SUCCESS;
 }
 
-LONG RegEnumValueA(HKEY hKey, DWORD index, LPSTR valueName, LPDWORD nameSize,
+LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR valueName, LPDWORD nameSize,
                    LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size)
 {
     (void)reserved;
+    StandinCall asked = StandinCallNamed("RegEnumValueA");
+    asked.hKey = AskedKey(hKey);
+    asked.dwIndex = dwIndex;
     DWORD error;
-    if (StandinFault("RegEnumValueA", ERROR_ACCESS_DENIED, &error))
+    if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error))
         return (LONG)error;
     RegKey *key;
     LONG found = KeyForValues(hKey, KEY_QUERY_VALUE, &key);
     if (found != ERROR_SUCCESS)
         return found;
-    if (index >= key->values.size())
+    if (dwIndex >= key->values.size())
         return ERROR_NO_MORE_ITEMS;
-    const RegValue &value = key->values[index];
+    const RegValue &value = key->values[dwIndex];
     if (value.name.size() + 1 > *nameSize)
         return ERROR_MORE_DATA;
     memcpy(valueName, value.name.c_str(), value.name.size() + 1);
@@ -363,14 +362,17 @@ LONG RegEnumValueA(HKEY hKey, DWORD index, LPSTR valueName, LPDWORD nameSize,
     return ERROR_SUCCESS;
 }
 
-LONG RegEnumKeyExA(HKEY hKey, DWORD index, LPSTR name, LPDWORD nameSize,
+LONG RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR name, LPDWORD nameSize,
                    LPDWORD reserved, LPSTR keyClass, LPDWORD classSize,
                    PFILETIME lastWrite)
 {
     (void)reserved;
     (void)lastWrite;
+    StandinCall asked = StandinCallNamed("RegEnumKeyExA");
+    asked.hKey = AskedKey(hKey);
+    asked.dwIndex = dwIndex;
     DWORD error;
-    if (StandinFault("RegEnumKeyExA", ERROR_ACCESS_DENIED, &error))
+    if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error))
         return (LONG)error;
     REGSAM access;
     std::vector<std::string> path;
@@ -384,7 +386,7 @@ LONG RegEnumKeyExA(HKEY hKey, DWORD index, LPSTR name, LPDWORD nameSize,
         if (key.path.size() != path.size() + 1 ||
             !SamePath(std::vector<std::string>(key.path.begin(), key.path.end() - 1), path))
             continue;
-        if (seen++ != index)
+        if (seen++ != dwIndex)
             continue;
         const std::string &last = key.path.back();
         if (last.size() + 1 > *nameSize)
@@ -402,8 +404,10 @@ LONG RegEnumKeyExA(HKEY hKey, DWORD index, LPSTR name, LPDWORD nameSize,
 
 LONG RegCloseKey(HKEY hKey)
 {
+    StandinCall asked = StandinCallNamed("RegCloseKey");
+    asked.hKey = AskedKey(hKey);
     DWORD error;
-    if (StandinFault("RegCloseKey", ERROR_INVALID_HANDLE, &error))
+    if (StandinStartCall(asked, ERROR_INVALID_HANDLE, &error))
         return (LONG)error;
     if (hKey == HKEY_CURRENT_USER)
         return ERROR_SUCCESS;

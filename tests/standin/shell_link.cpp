@@ -42,12 +42,21 @@ HRESULT CopyString(const std::string &text, LPSTR out, int size)
     return S_OK;
 }
 
+// A UTF-16 file name in the ANSI code page; "" when it has none.
+std::string AnsiName(LPCOLESTR fileName)
+{
+    char path[4 * MAX_PATH];
+    if (fileName == NULL ||
+        WideCharToMultiByte(CP_ACP, 0, fileName, -1, path, sizeof(path), NULL, NULL) <= 0)
+        return "";
+    return path;
+}
+
 // Converts a UTF-16 file name to the ANSI code page and maps it.
 BOOL MapWidePath(LPCOLESTR fileName, std::string *host)
 {
-    char path[4 * MAX_PATH];
-    int n = WideCharToMultiByte(CP_ACP, 0, fileName, -1, path, sizeof(path), NULL, NULL);
-    return n > 0 && StandinMapPath(path, host);
+    std::string path = AnsiName(fileName);
+    return !path.empty() && StandinMapPath(path.c_str(), host);
 }
 
 struct ShellLink : public IShellLinkA, public IPersistFile {
@@ -66,7 +75,8 @@ struct ShellLink : public IShellLinkA, public IPersistFile {
         DWORD error;
         if (object == NULL)
             return E_POINTER;
-        if (logged && StandinFault("IUnknown::QueryInterface", (DWORD)E_NOINTERFACE, &error)) {
+        if (logged && StandinStartCall(StandinCallNamed("IUnknown::QueryInterface"),
+                                       (DWORD)E_NOINTERFACE, &error)) {
             *object = NULL;
             return (HRESULT)error;
         }
@@ -84,8 +94,9 @@ struct ShellLink : public IShellLinkA, public IPersistFile {
 
     ULONG Drop(BOOL logged)
     {
+        // Release cannot fail: a fault set on it changes nothing.
         if (logged)
-            StandinFault("IUnknown::Release", 0, NULL);
+            StandinStartCall(StandinCallNamed("IUnknown::Release"), 0, NULL);
         ULONG left = --refs;
         if (left == 0)
             delete this;
@@ -93,52 +104,56 @@ struct ShellLink : public IShellLinkA, public IPersistFile {
     }
 
     // IUnknown, reached through either interface.
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **object) override
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **ppvObject) override
     {
-        return Query(iid, object, TRUE);
+        return Query(riid, ppvObject, TRUE);
     }
     ULONG STDMETHODCALLTYPE AddRef(void) override { return ++refs; }
     ULONG STDMETHODCALLTYPE Release(void) override { return Drop(TRUE); }
 
     // IShellLinkA
-    HRESULT STDMETHODCALLTYPE GetPath(LPSTR file, int size, WIN32_FIND_DATAA *,
+    HRESULT STDMETHODCALLTYPE GetPath(LPSTR pszFile, int cch, WIN32_FIND_DATAA *,
                                       DWORD) override
     {
-        return CopyString(target, file, size);
+        return CopyString(target, pszFile, cch);
     }
-    HRESULT STDMETHODCALLTYPE GetDescription(LPSTR name, int size) override
+    HRESULT STDMETHODCALLTYPE GetDescription(LPSTR pszName, int cch) override
     {
-        return CopyString(description, name, size);
+        return CopyString(description, pszName, cch);
     }
-    HRESULT STDMETHODCALLTYPE SetDescription(LPCSTR name) override
+    HRESULT STDMETHODCALLTYPE SetDescription(LPCSTR pszName) override
     {
+        StandinCall asked = StandinCallNamed("IShellLinkA::SetDescription");
+        asked.pszName = StandinText(pszName);
         DWORD error;
-        if (StandinFault("IShellLinkA::SetDescription", (DWORD)E_OUTOFMEMORY, &error))
+        if (StandinStartCall(asked, (DWORD)E_OUTOFMEMORY, &error))
             return (HRESULT)error;
-        if (name == NULL)
+        if (pszName == NULL)
             return E_INVALIDARG;
-        description = name;
+        description = pszName;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetWorkingDirectory(LPSTR dir, int size) override
+    HRESULT STDMETHODCALLTYPE GetWorkingDirectory(LPSTR pszDir, int cch) override
     {
-        return CopyString(workingDirectory, dir, size);
+        return CopyString(workingDirectory, pszDir, cch);
     }
-    HRESULT STDMETHODCALLTYPE GetArguments(LPSTR args, int size) override
+    HRESULT STDMETHODCALLTYPE GetArguments(LPSTR pszArgs, int cch) override
     {
-        return CopyString(arguments, args, size);
+        return CopyString(arguments, pszArgs, cch);
     }
-    HRESULT STDMETHODCALLTYPE SetPath(LPCSTR file) override
+    HRESULT STDMETHODCALLTYPE SetPath(LPCSTR pszFile) override
     {
+        StandinCall asked = StandinCallNamed("IShellLinkA::SetPath");
+        asked.pszFile = StandinText(pszFile);
         DWORD error;
-        if (StandinFault("IShellLinkA::SetPath", (DWORD)E_INVALIDARG, &error))
+        if (StandinStartCall(asked, (DWORD)E_INVALIDARG, &error))
             return (HRESULT)error;
-        if (file == NULL)
+        if (pszFile == NULL)
             return E_INVALIDARG;
-        lastPathSet = file;
+        lastPathSet = pszFile;
         target.clear();
         BOOL afterBackslash = FALSE;
-        for (const char *p = file; *p != '\0';) {
+        for (const char *p = pszFile; *p != '\0';) {
             if (IsDBCSLeadByte((BYTE)*p) && p[1] != '\0') {
                 target.append(p, 2);
                 p += 2;
@@ -155,13 +170,16 @@ struct ShellLink : public IShellLinkA, public IPersistFile {
 
     // IPersistFile
     HRESULT STDMETHODCALLTYPE IsDirty(void) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Load(LPCOLESTR fileName, DWORD) override
+    HRESULT STDMETHODCALLTYPE Load(LPCOLESTR pszFileName, DWORD dwMode) override
     {
+        StandinCall asked = StandinCallNamed("IPersistFile::Load");
+        asked.pszFileName = AnsiName(pszFileName);
+        asked.dwMode = dwMode;
         DWORD error;
-        if (StandinFault("IPersistFile::Load", (DWORD)E_FAIL, &error))
+        if (StandinStartCall(asked, (DWORD)E_FAIL, &error))
             return (HRESULT)error;
         std::string host;
-        if (fileName == NULL || !MapWidePath(fileName, &host))
+        if (pszFileName == NULL || !MapWidePath(pszFileName, &host))
             return E_INVALIDARG;
         FILE *file = fopen(host.c_str(), "rb");
         if (file == NULL)
@@ -190,15 +208,16 @@ struct ShellLink : public IShellLinkA, public IPersistFile {
         fclose(file);
         return valid ? S_OK : E_FAIL;
     }
-    HRESULT STDMETHODCALLTYPE Save(LPCOLESTR fileName, BOOL remember) override
+    HRESULT STDMETHODCALLTYPE Save(LPCOLESTR pszFileName, BOOL fRemember) override
     {
+        StandinCall asked = StandinCallNamed("IPersistFile::Save");
+        asked.pszFileName = AnsiName(pszFileName);
+        asked.fRemember = fRemember;
         DWORD error;
-        BOOL fail = StandinFault("IPersistFile::Save", (DWORD)E_FAIL, &error);
-        StandinLastAsked().options = (DWORD)remember;
-        if (fail)
+        if (StandinStartCall(asked, (DWORD)E_FAIL, &error))
             return (HRESULT)error;
         std::string host;
-        if (fileName == NULL || !MapWidePath(fileName, &host))
+        if (pszFileName == NULL || !MapWidePath(pszFileName, &host))
             return E_INVALIDARG;
         if (StandinIsReadOnly(host))
             return STG_E_ACCESSDENIED;
@@ -246,11 +265,11 @@ LPCSTR StandinLastLinkPathSet(void)
     return lastPathSet.c_str();
 }
 
-HRESULT CoInitialize(LPVOID reserved)
+HRESULT CoInitialize(LPVOID pvReserved)
 {
-    (void)reserved;
+    (void)pvReserved;
     DWORD error;
-    if (StandinFault("CoInitialize", (DWORD)E_OUTOFMEMORY, &error)) {
+    if (StandinStartCall(StandinCallNamed("CoInitialize"), (DWORD)E_OUTOFMEMORY, &error)) {
         // The thread's apartment exists already, in the other model.
         if ((HRESULT)error == RPC_E_CHANGED_MODE)
             initElsewhere = TRUE;
@@ -261,35 +280,36 @@ HRESULT CoInitialize(LPVOID reserved)
 
 void CoUninitialize(void)
 {
-    StandinFault("CoUninitialize", 0, NULL);
+    // CoUninitialize cannot fail: a fault set on it changes nothing.
+    StandinStartCall(StandinCallNamed("CoUninitialize"), 0, NULL);
     if (initDepth == 0)
         unbalanced++;
     else
         initDepth--;
 }
 
-HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context,
-                         REFIID iid, LPVOID *object)
+HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext,
+                         REFIID riid, LPVOID *ppv)
 {
-    DWORD error;
-    if (object == NULL)
+    if (ppv == NULL)
         return E_POINTER;
-    *object = NULL;
-    BOOL fail = StandinFault("CoCreateInstance", (DWORD)REGDB_E_CLASSNOTREG, &error);
-    StandinLastAsked().flags = context;
-    StandinLastAsked().extra = outer != NULL;
-    if (fail)
+    *ppv = NULL;
+    StandinCall asked = StandinCallNamed("CoCreateInstance");
+    asked.pUnkOuter = pUnkOuter;
+    asked.dwClsContext = dwClsContext;
+    DWORD error;
+    if (StandinStartCall(asked, (DWORD)REGDB_E_CLASSNOTREG, &error))
         return (HRESULT)error;
-    if ((context & CLSCTX_INPROC_SERVER) == 0)
+    if ((dwClsContext & CLSCTX_INPROC_SERVER) == 0)
         return REGDB_E_CLASSNOTREG;
     if (initDepth == 0 && !initElsewhere)
         return CO_E_NOTINITIALIZED;
-    if (outer != NULL)
+    if (pUnkOuter != NULL)
         return E_INVALIDARG;
-    if (!SameGuid(clsid, CLSID_ShellLink))
+    if (!SameGuid(rclsid, CLSID_ShellLink))
         return REGDB_E_CLASSNOTREG;
     ShellLink *link = new ShellLink();
-    HRESULT hr = link->Query(iid, object, FALSE);
+    HRESULT hr = link->Query(riid, ppv, FALSE);
     link->Drop(FALSE);
     return hr;
 }

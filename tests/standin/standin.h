@@ -25,7 +25,11 @@
 //   files; text mode writes "\n" as "\r\n". A name holding one of < > " | ? *
 //   (or a colon past the drive) is refused with ERROR_INVALID_NAME by
 //   GetFileAttributesA, DeleteFileA and CreateDirectoryA, and does not exist
-//   for PathFileExistsA. Not modelled: UNC paths, "..".
+//   for PathFileExistsA. Where a call reaches a file, "." and ".." are
+//   resolved as Windows resolves them (".." at a drive's root stays there),
+//   and GetShortPathNameA answers with them resolved; PathAppendA and
+//   PathRemoveFileSpecA work on the text and leave them as they are. Not
+//   modelled: UNC paths.
 // - Shell: SHGetSpecialFolderPathA(CSIDL_APPDATA) gives the folder a test
 //   sets; the module file name is set by a test too.
 // - Text: the ANSI code page is 1252 or 932 (set by a test); lead bytes and
@@ -46,8 +50,10 @@
 // failed; the dialog's own controls (GetDlgItem, SendMessageA,
 // IsDlgButtonChecked, CheckDlgButton, EnableWindow) are not logged but can
 // be failed by name; SetErrorMode is neither. A failing call fills its
-// output buffers with 0xBD. What each call was asked (access, options,
-// sizes, the error mode) is recorded for the tests, logged or not.
+// output buffers with 0xBD. What each call was asked is recorded for the
+// tests, logged or not, under the names its documentation gives the
+// parameters (samDesired, dwClsContext, CodePage, ...), with the error mode
+// it ran under.
 #ifndef LQ_TESTS_STANDIN_STANDIN_H
 #define LQ_TESTS_STANDIN_STANDIN_H
 
@@ -172,6 +178,7 @@ typedef const CLSID &REFCLSID;
 
 #define CSIDL_APPDATA 0x001a
 #define SEM_FAILCRITICALERRORS 0x0001
+#define SEM_NOOPENFILEERRORBOX 0x8000
 #define CP_ACP 0
 
 #define S_OK    ((HRESULT)0)
@@ -207,69 +214,69 @@ typedef const CLSID &REFCLSID;
 // Errors
 DWORD GetLastError(void);
 void SetLastError(DWORD error);
-UINT SetErrorMode(UINT mode);
+UINT SetErrorMode(UINT uMode);
 
 // Registry
-LONG RegOpenKeyExA(HKEY hKey, LPCSTR subKey, DWORD options, REGSAM access,
-                   PHKEY result);
-LONG RegCreateKeyExA(HKEY hKey, LPCSTR subKey, DWORD reserved, LPSTR keyClass,
-                     DWORD options, REGSAM access,
-                     const SECURITY_ATTRIBUTES *security, PHKEY result,
-                     LPDWORD disposition);
-LONG RegDeleteKeyA(HKEY hKey, LPCSTR subKey);
-LONG RegSetValueExA(HKEY hKey, LPCSTR valueName, DWORD reserved, DWORD type,
-                    const BYTE *data, DWORD size);
-LONG RegQueryValueExA(HKEY hKey, LPCSTR valueName, LPDWORD reserved,
-                      LPDWORD type, LPBYTE data, LPDWORD size);
+LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired,
+                   PHKEY phkResult);
+LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass,
+                     DWORD dwOptions, REGSAM samDesired,
+                     const SECURITY_ATTRIBUTES *lpSecurityAttributes, PHKEY phkResult,
+                     LPDWORD lpdwDisposition);
+LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey);
+LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwType,
+                    const BYTE *lpData, DWORD cbData);
+LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved,
+                      LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData);
 LONG RegCloseKey(HKEY hKey);
 
 // Paths and files
-DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
-BOOL PathRemoveFileSpecA(LPSTR path);
-BOOL PathAppendA(LPSTR path, LPCSTR more);
-BOOL PathFileExistsA(LPCSTR path);
-DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD size);
-DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
-BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES security);
-BOOL DeleteFileA(LPCSTR path);
-DWORD GetFileAttributesA(LPCSTR path);
+DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
+BOOL PathRemoveFileSpecA(LPSTR pszPath);
+BOOL PathAppendA(LPSTR pszPath, LPCSTR pszMore);
+BOOL PathFileExistsA(LPCSTR pszPath);
+DWORD GetShortPathNameA(LPCSTR lpszLongPath, LPSTR lpszShortPath, DWORD cchBuffer);
+DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer);
+BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
+BOOL DeleteFileA(LPCSTR lpFileName);
+DWORD GetFileAttributesA(LPCSTR lpFileName);
 LPSTR lstrcpyA(LPSTR dest, LPCSTR src);
 LPSTR lstrcatA(LPSTR dest, LPCSTR src);
 int lstrlenA(LPCSTR s);
 
 // Shell folders
-BOOL SHGetSpecialFolderPathA(HWND owner, LPSTR path, int csidl, BOOL create);
+BOOL SHGetSpecialFolderPathA(HWND hwnd, LPSTR pszPath, int csidl, BOOL fCreate);
 
 // Text
 BOOL IsDBCSLeadByte(BYTE c);
-int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR mb, int mbSize,
-                        LPWSTR wide, int wideSize);
+int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr,
+                        int cbMultiByte, LPWSTR lpWideCharStr, int cchWideChar);
 
 // COM and the ShellLink object. The interfaces are whole, as the object
 // implements them; the program calls only SetDescription, SetPath and Save:
 // the getters and Load are there for the tests' reader of shortcuts.
 struct IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **object) = 0;
+    virtual HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **ppvObject) = 0;
     virtual ULONG STDMETHODCALLTYPE AddRef(void) = 0;
     virtual ULONG STDMETHODCALLTYPE Release(void) = 0;
 };
 typedef IUnknown *LPUNKNOWN;
 
 struct IShellLinkA : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE GetPath(LPSTR file, int size,
-                                              WIN32_FIND_DATAA *findData,
-                                              DWORD flags) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetDescription(LPSTR name, int size) = 0;
-    virtual HRESULT STDMETHODCALLTYPE SetDescription(LPCSTR name) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetWorkingDirectory(LPSTR dir, int size) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetArguments(LPSTR args, int size) = 0;
-    virtual HRESULT STDMETHODCALLTYPE SetPath(LPCSTR file) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetPath(LPSTR pszFile, int cch,
+                                              WIN32_FIND_DATAA *pfd,
+                                              DWORD fFlags) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetDescription(LPSTR pszName, int cch) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetDescription(LPCSTR pszName) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetWorkingDirectory(LPSTR pszDir, int cch) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetArguments(LPSTR pszArgs, int cch) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetPath(LPCSTR pszFile) = 0;
 };
 
 struct IPersistFile : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE IsDirty(void) = 0;
-    virtual HRESULT STDMETHODCALLTYPE Load(LPCOLESTR fileName, DWORD mode) = 0;
-    virtual HRESULT STDMETHODCALLTYPE Save(LPCOLESTR fileName, BOOL remember) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Load(LPCOLESTR pszFileName, DWORD dwMode) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Save(LPCOLESTR pszFileName, BOOL fRemember) = 0;
 };
 
 extern const CLSID CLSID_ShellLink;
@@ -277,18 +284,18 @@ extern const IID IID_IUnknown;
 extern const IID IID_IShellLinkA;
 extern const IID IID_IPersistFile;
 
-HRESULT CoInitialize(LPVOID reserved);
+HRESULT CoInitialize(LPVOID pvReserved);
 void CoUninitialize(void);
-HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context,
-                         REFIID iid, LPVOID *object);
+HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext,
+                         REFIID riid, LPVOID *ppv);
 
 // Dialog
-HWND GetDlgItem(HWND dialog, int id);
-LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-UINT IsDlgButtonChecked(HWND dialog, int id);
-BOOL CheckDlgButton(HWND dialog, int id, UINT check);
-BOOL EnableWindow(HWND window, BOOL enable);
-int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+HWND GetDlgItem(HWND hDlg, int nIDDlgItem);
+LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+UINT IsDlgButtonChecked(HWND hDlg, int nIDButton);
+BOOL CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck);
+BOOL EnableWindow(HWND hWnd, BOOL bEnable);
+int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 
 // The C runtime's file output, reaching the stand-in's files. Paths that
 // are not "X:\..." Windows paths pass through to the host unchanged.

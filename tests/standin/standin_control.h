@@ -31,35 +31,92 @@ void StandinClearCallLog(void);
 
 // What each call was asked, in the order made since the last reset or
 // StandinClearCallLog: every call of the stand-in, also those the call log
-// leaves out (the dialog's controls, SetErrorMode). A field a call does not
-// have stays 0 or empty.
+// leaves out (the dialog's controls, SetErrorMode). Each argument is kept
+// under its name in the call's documentation; an argument a call does not
+// have stays 0, NULL or empty. Strings are kept as the bytes given (NULL
+// reads as ""); a pointer argument the tool leaves out is kept as given,
+// to be compared with NULL only.
 struct StandinCall {
-    std::string name;
-    std::string subject;    // key path below HKEY_CURRENT_USER, file path,
-                            // the string converted, a message's text
-    std::string valueName;  // RegSetValueExA, RegQueryValueExA: "" is the
-                            // default; fopen: the mode
-    std::string data;       // RegSetValueExA: the bytes given, size as given
-    DWORD access;    // RegOpenKeyExA, RegCreateKeyExA: the REGSAM asked for
-    DWORD options;   // RegCreateKeyExA options; RegOpenKeyExA options;
-                     // SHGetSpecialFolderPathA create; IPersistFile::Save
-                     // remember; EnableWindow enable; SetErrorMode mode
-    DWORD type;      // RegSetValueExA value type; MessageBoxA type;
-                     // SendMessageA message
-    DWORD size;      // RegSetValueExA data size; the buffer size of
-                     // RegQueryValueExA, GetModuleFileNameA,
-                     // GetShortPathNameA, GetCurrentDirectoryA,
-                     // MultiByteToWideChar (its wideSize)
-    DWORD flags;     // SHGetSpecialFolderPathA CSIDL; CoCreateInstance
-                     // CLSCTX; MultiByteToWideChar code page; the control
-                     // id of EnableWindow, SendMessageA and CheckDlgButton
-    LONG count;      // MultiByteToWideChar mbSize; SendMessageA wParam;
-                     // CheckDlgButton state; RegCreateKeyExA and
-                     // RegSetValueExA reserved
-    BOOL extra;      // an optional argument given that the tool leaves out:
-                     // a key class or security attributes, a module handle,
-                     // MultiByteToWideChar flags, an outer object
-    UINT errorMode;  // the process error mode the call ran under
+    std::string name;  // "RegOpenKeyExA", "IPersistFile::Save", "fopen", ...
+    UINT errorMode;    // the process error mode the call ran under
+
+    // Registry. hKey is the key the handle stands for, as its path below
+    // HKEY_CURRENT_USER: "" for HKEY_CURRENT_USER itself, "(no key)" for a
+    // handle that is not open.
+    std::string hKey;         // every Reg... call
+    std::string lpSubKey;     // RegOpenKeyExA, RegCreateKeyExA, RegDeleteKeyA
+    DWORD ulOptions;          // RegOpenKeyExA
+    DWORD Reserved;           // RegCreateKeyExA, RegSetValueExA
+    LPSTR lpClass;            // RegCreateKeyExA
+    DWORD dwOptions;          // RegCreateKeyExA
+    REGSAM samDesired;        // RegOpenKeyExA, RegCreateKeyExA
+    const SECURITY_ATTRIBUTES *lpSecurityAttributes;  // RegCreateKeyExA,
+                                                      // CreateDirectoryA
+    std::string lpValueName;  // RegSetValueExA, RegQueryValueExA: "" is the
+                              // default value
+    LPDWORD lpReserved;       // RegQueryValueExA
+    DWORD dwType;             // RegSetValueExA
+    std::string lpData;       // RegSetValueExA: the cbData bytes given
+    DWORD cbData;             // RegSetValueExA; RegQueryValueExA: the size
+                              // *lpcbData gave for the buffer
+    DWORD dwIndex;            // RegEnumValueA, RegEnumKeyExA
+
+    // Paths and files.
+    HMODULE hModule;          // GetModuleFileNameA
+    DWORD nSize;              // GetModuleFileNameA
+    std::string pszPath;      // PathRemoveFileSpecA, PathAppendA (as it was
+                              // before), PathFileExistsA
+    std::string pszMore;      // PathAppendA
+    std::string lpszLongPath; // GetShortPathNameA
+    DWORD cchBuffer;          // GetShortPathNameA
+    DWORD nBufferLength;      // GetCurrentDirectoryA
+    std::string lpPathName;   // SetCurrentDirectoryA, CreateDirectoryA,
+                              // RemoveDirectoryA
+    std::string lpFileName;   // DeleteFileA, GetFileAttributesA,
+                              // SetFileAttributesA
+    DWORD dwFileAttributes;   // SetFileAttributesA
+    int csidl;                // SHGetSpecialFolderPathA
+    BOOL fCreate;             // SHGetSpecialFolderPathA
+    std::string filename;     // fopen
+    std::string mode;         // fopen
+    std::string format;       // fprintf
+    DWORD nNumberOfBytesToWrite;  // WriteFile: what text-mode output hands
+                                  // the file in one go
+
+    // Text.
+    UINT CodePage;               // MultiByteToWideChar
+    DWORD dwFlags;               // MultiByteToWideChar
+    std::string lpMultiByteStr;  // MultiByteToWideChar: its cbMultiByte
+                                 // bytes, or up to the terminator for -1
+    int cbMultiByte;             // MultiByteToWideChar
+    int cchWideChar;             // MultiByteToWideChar
+
+    // COM and the ShellLink object.
+    LPUNKNOWN pUnkOuter;       // CoCreateInstance
+    DWORD dwClsContext;        // CoCreateInstance
+    std::string pszFile;       // IShellLinkA::SetPath
+    std::string pszName;       // IShellLinkA::SetDescription
+    std::string pszFileName;   // IPersistFile::Save and Load, in the ANSI
+                               // code page
+    BOOL fRemember;            // IPersistFile::Save
+    DWORD dwMode;              // IPersistFile::Load
+
+    // Dialog.
+    HWND hDlg;        // GetDlgItem, IsDlgButtonChecked, CheckDlgButton
+    int nIDDlgItem;   // GetDlgItem
+    int nIDButton;    // IsDlgButtonChecked, CheckDlgButton
+    UINT uCheck;      // CheckDlgButton
+    HWND hWnd;        // SendMessageA, EnableWindow, MessageBoxA
+    UINT Msg;         // SendMessageA
+    WPARAM wParam;    // SendMessageA
+    LPARAM lParam;    // SendMessageA
+    BOOL bEnable;     // EnableWindow
+    std::string lpText;     // MessageBoxA
+    std::string lpCaption;  // MessageBoxA
+    UINT uType;             // MessageBoxA
+
+    // Errors.
+    UINT uMode;  // SetErrorMode
 };
 int StandinAskedCount(void);
 const StandinCall *StandinAskedAt(int index);

@@ -17,9 +17,9 @@ typedef struct _FILETIME {
 
 // Values and subkeys in the order they were made, ERROR_NO_MORE_ITEMS past
 // the last; lastWrite is not filled in.
-LONG RegEnumValueA(HKEY hKey, DWORD index, LPSTR valueName, LPDWORD nameSize,
+LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR valueName, LPDWORD nameSize,
                    LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size);
-LONG RegEnumKeyExA(HKEY hKey, DWORD index, LPSTR name, LPDWORD nameSize,
+LONG RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR name, LPDWORD nameSize,
                    LPDWORD reserved, LPSTR keyClass, LPDWORD classSize,
                    PFILETIME lastWrite);
 UINT GetACP(void);
@@ -30,8 +30,8 @@ BOOL IsWindowEnabled(HWND window);
 
 // Fixture makers: the current directory the tool starts in, attributes the
 // tool meets, folders taken away again.
-BOOL SetCurrentDirectoryA(LPCSTR path);
-BOOL SetFileAttributesA(LPCSTR path, DWORD attributes);
-BOOL RemoveDirectoryA(LPCSTR path);
+BOOL SetCurrentDirectoryA(LPCSTR lpPathName);
+BOOL SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes);
+BOOL RemoveDirectoryA(LPCSTR lpPathName);
 
 #endif

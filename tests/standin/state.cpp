@@ -18,7 +18,7 @@ struct Fault {
 
 std::string root;
 std::vector<std::string> callLog;
-std::vector<StandinCall> asked;
+std::vector<StandinCall> calls;  // what each call was asked
 UINT errorMode = 0;
 std::vector<Fault> faults;
 int failAtIndex = -1;
@@ -64,6 +64,11 @@ void StandinCleanup(void)
 
 void StandinReset(void)
 {
+    // The folder goes when the process ends too: the fuzzer resets once and
+    // never calls StandinCleanup.
+    static BOOL cleanupAtExit = FALSE;
+    if (!cleanupAtExit && atexit(StandinCleanup) == 0)
+        cleanupAtExit = TRUE;
     StandinCleanup();
     const char *tmp = getenv("TMPDIR");
     std::string pattern = std::string(tmp != NULL && *tmp != '\0' ? tmp : "/tmp") +
@@ -123,35 +128,19 @@ LPCSTR StandinCallName(int index)
 void StandinClearCallLog(void)
 {
     callLog.clear();
-    asked.clear();
+    calls.clear();
 }
 
 int StandinAskedCount(void)
 {
-    return (int)asked.size();
+    return (int)calls.size();
 }
 
 const StandinCall *StandinAskedAt(int index)
 {
-    if (index < 0 || index >= (int)asked.size())
+    if (index < 0 || index >= (int)calls.size())
         return NULL;
-    return &asked[index];
-}
-
-StandinCall &StandinAsk(LPCSTR name)
-{
-    StandinCall call = StandinCall();
-    call.name = name;
-    call.errorMode = errorMode;
-    asked.push_back(call);
-    return asked.back();
-}
-
-StandinCall &StandinLastAsked(void)
-{
-    if (asked.empty())
-        StandinAsk("");
-    return asked.back();
+    return &calls[index];
 }
 
 UINT StandinErrorMode(void)
@@ -159,11 +148,13 @@ UINT StandinErrorMode(void)
     return errorMode;
 }
 
-UINT SetErrorMode(UINT mode)
+UINT SetErrorMode(UINT uMode)
 {
-    StandinAsk("SetErrorMode").options = mode;
+    StandinCall asked = StandinCallNamed("SetErrorMode");
+    asked.uMode = uMode;
+    StandinStartCall(asked, 0, NULL);
     UINT previous = errorMode;
-    errorMode = mode;
+    errorMode = uMode;
     return previous;
 }
 
@@ -190,17 +181,57 @@ int StandinFaultsHit(void)
 
 namespace {
 
-BOOL CheckFault(LPCSTR name, BOOL logged, DWORD defaultError, DWORD *error)
+// Calls kept out of the call log, so that a fault by position never picks
+// them: the dialog's controls cannot fail on a valid window (a test may
+// still fail them by name), and SetErrorMode cannot fail at all.
+const struct {
+    const char *name;
+    BOOL canFail;
+} UnloggedCalls[] = {
+    { "GetDlgItem", TRUE },
+    { "SendMessageA", TRUE },
+    { "IsDlgButtonChecked", TRUE },
+    { "CheckDlgButton", TRUE },
+    { "EnableWindow", TRUE },
+    { "SetErrorMode", FALSE },
+};
+
+}  // namespace
+
+StandinCall StandinCallNamed(LPCSTR name)
 {
+    StandinCall call = StandinCall();
+    call.name = name;
+    return call;
+}
+
+std::string StandinText(LPCSTR text)
+{
+    return text != NULL ? text : "";
+}
+
+BOOL StandinStartCall(const StandinCall &asked, DWORD defaultError, DWORD *error,
+                      std::initializer_list<StandinOutput> outputs)
+{
+    BOOL logged = TRUE;
+    BOOL canFail = TRUE;
+    for (const auto &unlogged : UnloggedCalls) {
+        if (asked.name == unlogged.name) {
+            logged = FALSE;
+            canFail = unlogged.canFail;
+        }
+    }
+    calls.push_back(asked);
+    calls.back().errorMode = errorMode;
+
     BOOL fail = FALSE;
-    StandinAsk(name);
     if (logged) {
         fail = (int)callLog.size() == failAtIndex;
-        callLog.push_back(name);
+        callLog.push_back(asked.name);
     }
     DWORD code = defaultError;
     for (Fault &fault : faults) {
-        if (fault.name != name)
+        if (!canFail || fault.name != asked.name)
             continue;
         fault.seen++;
         if (fault.occurrence == 0 || fault.occurrence == fault.seen) {
@@ -209,23 +240,14 @@ BOOL CheckFault(LPCSTR name, BOOL logged, DWORD defaultError, DWORD *error)
                 code = fault.error;
         }
     }
-    if (fail)
-        faultsHit++;
     if (error != NULL)
         *error = code;
-    return fail;
-}
-
-}  // namespace
-
-BOOL StandinFault(LPCSTR name, DWORD defaultError, DWORD *error)
-{
-    return CheckFault(name, TRUE, defaultError, error);
-}
-
-BOOL StandinUnloggedFault(LPCSTR name, DWORD defaultError, DWORD *error)
-{
-    return CheckFault(name, FALSE, defaultError, error);
+    if (!fail)
+        return FALSE;
+    faultsHit++;
+    for (const StandinOutput &output : outputs)
+        StandinPoison(output.buffer, output.size);
+    return TRUE;
 }
 
 void StandinPoison(void *buffer, size_t size)

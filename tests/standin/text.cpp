@@ -69,37 +69,40 @@ BOOL IsDBCSLeadByte(BYTE c)
     return IsLeadByteIn(StandinCodePage, c);
 }
 
-int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR mb, int mbSize,
-                        LPWSTR wide, int wideSize)
+int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr,
+                        int cbMultiByte, LPWSTR lpWideCharStr, int cchWideChar)
 {
+    StandinCall asked = StandinCallNamed("MultiByteToWideChar");
+    asked.CodePage = CodePage;
+    asked.dwFlags = dwFlags;
+    if (lpMultiByteStr != NULL) {
+        asked.lpMultiByteStr = cbMultiByte < 0 ? std::string(lpMultiByteStr)
+                                               : std::string(lpMultiByteStr, (size_t)cbMultiByte);
+    }
+    asked.cbMultiByte = cbMultiByte;
+    asked.cchWideChar = cchWideChar;
     DWORD error;
-    BOOL fail = StandinFault("MultiByteToWideChar", ERROR_NO_UNICODE_TRANSLATION, &error);
-    StandinCall &asked = StandinLastAsked();
-    asked.subject = mb != NULL ? mb : "";
-    asked.flags = codePage;
-    asked.count = mbSize;
-    asked.size = (DWORD)wideSize;
-    asked.extra = flags != 0;
-    if (fail) {
-        StandinPoison(wide, wideSize > 0 ? (size_t)wideSize * sizeof(WCHAR) : 0);
+    size_t wideBytes = cchWideChar > 0 ? (size_t)cchWideChar * sizeof(WCHAR) : 0;
+    if (StandinStartCall(asked, ERROR_NO_UNICODE_TRANSLATION, &error,
+                         { { lpWideCharStr, wideBytes } })) {
         SetLastError(error);
         return 0;
     }
-    if (mb == NULL || wideSize < 0) {
+    if (lpMultiByteStr == NULL || cchWideChar < 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    UINT cp = codePage == CP_ACP ? StandinCodePage : codePage;
-    size_t length = mbSize < 0 ? strlen(mb) + 1 : (size_t)mbSize;
+    UINT cp = CodePage == CP_ACP ? StandinCodePage : CodePage;
+    size_t length = cbMultiByte < 0 ? strlen(lpMultiByteStr) + 1 : (size_t)cbMultiByte;
 
     std::vector<WCHAR> units;
     for (size_t i = 0; i < length;) {
-        BYTE c = (BYTE)mb[i];
+        BYTE c = (BYTE)lpMultiByteStr[i];
         if (IsLeadByteIn(cp, c) && i + 1 < length) {
-            units.push_back(Cp932ToWide(mb + i, 2));
+            units.push_back(Cp932ToWide(lpMultiByteStr + i, 2));
             i += 2;
         } else if (cp == 932 && c >= 0x80) {
-            units.push_back(Cp932ToWide(mb + i, 1));
+            units.push_back(Cp932ToWide(lpMultiByteStr + i, 1));
             i++;
         } else if (cp != 932 && c >= 0x80 && c <= 0x9F) {
             units.push_back(Cp1252High[c - 0x80]);
@@ -109,14 +112,14 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR mb, int mbSize,
             i++;
         }
     }
-    if (wideSize == 0)
+    if (cchWideChar == 0)
         return (int)units.size();
-    if (units.size() > (size_t)wideSize) {
-        StandinPoison(wide, (size_t)wideSize * sizeof(WCHAR));
+    if (units.size() > (size_t)cchWideChar) {
+        StandinPoison(lpWideCharStr, (size_t)cchWideChar * sizeof(WCHAR));
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
     }
-    memcpy(wide, units.data(), units.size() * sizeof(WCHAR));
+    memcpy(lpWideCharStr, units.data(), units.size() * sizeof(WCHAR));
     return (int)units.size();
 }
 

@@ -1,0 +1,161 @@
+#!/usr/bin/python3
+"""Checks parts of a release as a user gets them; prints each failure and exits 1 on any.
+  check_release.py zip ZIP EPOCH NAME...   the zip holds exactly NAME..., in that order, each a
+                                           plain file dated EPOCH, with no extra fields
+  check_release.py text FILE SOURCE ja|en  FILE is SOURCE (UTF-8, LF) in code page 932 with
+                                           CR LF, and SOURCE is written in that language
+  check_release.py manifest EXE            EXE's manifest asks for asInvoker and is dpiAware
+  check_release.py unsigned-again FILE EXE FILE, a signed EXE with its signature taken off by
+                                           osslsigncode, is EXE as osslsigncode leaves it"""
+import re
+import struct
+import sys
+import time
+import xml.etree.ElementTree as ET
+import zipfile
+
+failures = []
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+        print('FAIL:', what)
+
+
+def check_zip(path, epoch, names):
+    # DOS times are local times: the release writes them in UTC, 2 s apart.
+    want_time = time.gmtime(int(epoch))[:6]
+    with zipfile.ZipFile(path) as archive, open(path, 'rb') as raw:
+        entries = archive.infolist()
+        check([e.filename for e in entries] == names,
+              '%s holds %r, expected %r' % (path, [e.filename for e in entries], names))
+        check(archive.comment == b'', '%s has a comment %r' % (path, archive.comment))
+        for entry in entries:
+            what = '%s: %s' % (path, entry.filename)
+            check(entry.date_time == want_time,
+                  '%s dated %r, expected %r (SOURCE_DATE_EPOCH %s)' % (what, entry.date_time, want_time, epoch))
+            mode = entry.external_attr >> 16
+            check(mode == 0o100644, '%s has mode %o, expected 100644' % (what, mode))
+            # Owner ids and extended times would sit in the extra fields,
+            # once in the central directory and once in the local header.
+            check(entry.extra == b'', '%s has central extra fields %r' % (what, entry.extra))
+            raw.seek(entry.header_offset)
+            header = raw.read(30)
+            signature, = struct.unpack_from('<I', header, 0)
+            name_length, extra_length = struct.unpack_from('<HH', header, 26)
+            check(signature == 0x04034B50, '%s: no local header at %d' % (what, entry.header_offset))
+            check(extra_length == 0, '%s has %d bytes of local extra fields' % (what, extra_length))
+
+
+def japanese_share(text):
+    """Kana among the letters: about half in a Japanese text, a few hundredths in an English
+    one that quotes the Japanese screen texts."""
+    kana = len(re.findall('[\u3040-\u30ff]', text))
+    letters = len(re.findall('[A-Za-z\u3040-\u30ff\u4e00-\u9fff]', text))
+    return kana / letters if letters else 0.0
+
+
+def check_text(path, source, language):
+    with open(source, encoding='utf-8', newline='') as f:
+        text = f.read()
+    with open(path, 'rb') as f:
+        got = f.read()
+    share = japanese_share(text)
+    if language == 'ja':
+        check(share > 0.25, '%s is not Japanese: kana are %.0f%% of its letters' % (source, share * 100))
+    else:
+        check(share < 0.10, '%s is not English: kana are %.0f%% of its letters' % (source, share * 100))
+    try:
+        want = text.replace('\n', '\r\n').encode('cp932')
+    except UnicodeEncodeError as error:
+        check(False, '%s has a character code page 932 lacks: %s' % (source, error))
+        return
+    if got == want:
+        return
+    # Say how it differs: line ends, code page, or another text.
+    lf_only = len(re.findall(b'(?<!\r)\n', got))
+    check(lf_only == 0, '%s: %d line(s) end in LF without CR' % (path, lf_only))
+    try:
+        shown = got.decode('cp932').replace('\r\n', '\n')
+    except UnicodeDecodeError as error:
+        check(False, '%s is not code page 932 text: %s' % (path, error))
+        return
+    if shown != text:
+        lines, source_lines = shown.split('\n'), text.split('\n')
+        first = next((i for i, (a, b) in enumerate(zip(lines, source_lines)) if a != b),
+                     min(len(lines), len(source_lines)))
+        check(False, '%s is not %s: line %d reads %r, the source %r' % (
+            path, source, first + 1, lines[first] if first < len(lines) else '(end)',
+            source_lines[first] if first < len(source_lines) else '(end)'))
+    else:
+        check(False, '%s: %d bytes, expected %d' % (path, len(got), len(want)))
+
+
+def check_manifest(exe):
+    import pefile
+    pe = pefile.PE(exe)
+    table = getattr(pe, 'DIRECTORY_ENTRY_RESOURCE', None)
+    manifests = [pe.get_data(lang.data.struct.OffsetToData, lang.data.struct.Size)
+                 for kind in (table.entries if table else []) if kind.id == 24
+                 for name in kind.directory.entries if name.id == 1
+                 for lang in name.directory.entries]
+    check(len(manifests) == 1, '%s has %d application manifests (type 24, id 1)' % (exe, len(manifests)))
+    if len(manifests) != 1:
+        return
+    root = ET.fromstring(manifests[0])
+    asm_v3 = '{urn:schemas-microsoft-com:asm.v3}'
+    level = root.find('/'.join(asm_v3 + t for t in ('trustInfo', 'security', 'requestedPrivileges',
+                                                     'requestedExecutionLevel')))
+    got = None if level is None else (level.get('level'), level.get('uiAccess'))
+    check(got == ('asInvoker', 'false'), '%s: execution level %r, expected asInvoker' % (exe, got))
+    aware = root.find(asm_v3 + 'application/' + asm_v3 + 'windowsSettings/'
+                      + '{http://schemas.microsoft.com/SMI/2005/WindowsSettings}dpiAware')
+    got = None if aware is None else (aware.text or '').strip()
+    check(got == 'true', '%s: dpiAware %r, expected true' % (exe, got))
+
+
+def check_unsigned_again(path, exe):
+    """osslsigncode pads a file with zeros to a multiple of 8 bytes before it appends the
+    signature, and leaves the padding when it takes the signature off; a padded file gets
+    its PE checksum anew. Nothing else may differ."""
+    import pefile
+    with open(path, 'rb') as f:
+        got = f.read()
+    with open(exe, 'rb') as f:
+        built = f.read()
+    padded = (len(built) + 7) // 8 * 8
+    check(len(got) == padded, '%s: %d bytes, expected %d (%s, %d bytes, padded to 8)' % (
+        path, len(got), padded, exe, len(built)))
+    check(got[len(built):] == bytes(len(got) - len(built)), '%s: the bytes after %s are not zeros' % (path, exe))
+    field, = struct.unpack_from('<I', built, 0x3C)
+    field += 4 + 20 + 64  # PE signature, file header, then CheckSum in the optional header
+    differ = [i for i in range(min(len(built), len(got))) if built[i] != got[i]]
+    allowed = range(field, field + 4) if padded != len(built) else range(0)
+    stray = [i for i in differ if i not in allowed]
+    check(not stray, '%s differs from %s at %d byte(s), the first at offset %s' % (
+        path, exe, len(stray), stray[0] if stray else None))
+    if differ and not stray:
+        pe = pefile.PE(data=got)
+        check(pe.OPTIONAL_HEADER.CheckSum == pe.generate_checksum(),
+              '%s: PE checksum 0x%X, the file sums to 0x%X' % (
+                  path, pe.OPTIONAL_HEADER.CheckSum, pe.generate_checksum()))
+
+
+def main(argv):
+    if len(argv) >= 4 and argv[1] == 'zip':
+        check_zip(argv[2], argv[3], argv[4:])
+    elif len(argv) == 5 and argv[1] == 'text' and argv[4] in ('ja', 'en'):
+        check_text(argv[2], argv[3], argv[4])
+    elif len(argv) == 3 and argv[1] == 'manifest':
+        check_manifest(argv[2])
+    elif len(argv) == 4 and argv[1] == 'unsigned-again':
+        check_unsigned_again(argv[2], argv[3])
+    else:
+        print(__doc__, file=sys.stderr)
+        return 2
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
