@@ -128,24 +128,37 @@ lq_alive() {
   [ "${stat%% *}" != Z ]
 }
 
+lq_any_alive() {
+  local p
+  for p; do lq_alive "$p" && return 0; done
+  return 1
+}
+
 # Ends the running steps: SIGTERM to each step, its session and everything
-# below it, then up to 15 s for the step to clean up, then SIGKILL.
+# below it (CTest's tests, say, which would not hear it from CTest), then up
+# to 15 s for all of them to clean up and end, then SIGKILL.
 lq_stop_children() {
-  local p i
+  local p i below=()
   for p in "${lq_children[@]}"; do
-    kill -TERM -- "-$p" "$p" $(lq_descendants "$p") 2>/dev/null || true
+    below+=("$p" $(lq_descendants "$p"))
+    kill -TERM -- "-$p" 2>/dev/null || true
   done
+  if [ ${#below[@]} -eq 0 ]; then return 0; fi
+  kill -TERM "${below[@]}" 2>/dev/null || true
+  for i in $(seq 150); do lq_any_alive "${below[@]}" || break; sleep 0.1; done
+  kill -KILL "${below[@]}" 2>/dev/null || true
   for p in "${lq_children[@]}"; do
-    for i in $(seq 150); do lq_alive "$p" || break; sleep 0.1; done
-    kill -KILL -- "-$p" "$p" 2>/dev/null || true
+    kill -KILL -- "-$p" 2>/dev/null || true
     wait "$p" 2>/dev/null || true
   done
   lq_children=()
 }
 
 lq_on_signal() {
-  # The cleanup runs to its end: a second Ctrl-C does not cut it short.
-  trap '' INT TERM
+  # The cleanup runs to its end: a second Ctrl-C does not cut it short, and
+  # nor does a reader of our output that has gone (CTest, stopped too).
+  trap '' INT TERM PIPE
+  set +e
   echo "$lq_script: interrupted, cleaning up" >&2
   lq_stop_children
   exit "$1"
@@ -153,8 +166,9 @@ lq_on_signal() {
 trap 'lq_on_signal 130' INT
 trap 'lq_on_signal 143' TERM
 
-# Sets the script's EXIT trap: its commands run to their end, signals held off.
+# Sets the script's EXIT trap: its commands run to their end, signals held
+# off, whatever fails on the way.
 lq_at_exit() {
   # shellcheck disable=SC2064  # the commands are fixed now, on purpose
-  trap "trap '' INT TERM; $1" EXIT
+  trap "trap '' INT TERM PIPE; set +e; $1" EXIT
 }

@@ -6,8 +6,8 @@ usage="usage: scripts/test.sh
 
 Installs what the machine lacks (scripts/install-deps.sh), then builds and
 runs each test layer, a CMake preset run by CTest, in this order: host,
-sanitize, fuzz, wine-tests, windows (about 10 minutes in all, most of it the
-end-to-end scenarios of windows). It stops at the first layer that fails and
+sanitize, fuzz, wine-tests, windows (about 5 minutes in all, most of it the
+end-to-end scenarios of windows; longer the first time). It stops at the first layer that fails and
 ends with one line per layer: passed or failed, tests passed of all, time.
 The output of a failed configure or build is shown; all of it is in
 build/test-logs/.
@@ -43,12 +43,15 @@ summary() {
     name=${row%%|*}
     case ${result[$name]:-} in
       '') printf '  %-11s did not run\n' "$name" ;;
-      *) printf '  %-11s %-22s %-22s %s\n' "$name" "${result[$name]}" "${tests[$name]:-}" "${took[$name]}" ;;
+      *) printf '  %-11s %-20s %-16s %s\n' "$name" "${result[$name]}" "${tests[$name]:-}" "${took[$name]}" ;;
     esac
     case ${result[$name]:-} in passed|'') ;; *) failed=1 ;; esac
   done
-  printf '  %-11s %-22s %-22s %s\n' total "" "" "$(duration $((SECONDS - started)))"
-  [ $failed = 0 ] || echo "test: a layer failed; see its output above, or build/test-logs/" >&2
+  printf '  %-11s %-20s %-16s %s\n' total "" "" "$(duration $((SECONDS - started)))"
+  case " ${result[*]} " in
+    *" interrupted "*) echo "test: interrupted" >&2 ;;
+    *) [ $failed = 0 ] || echo "test: a layer failed; see its output above, or build/test-logs/" >&2 ;;
+  esac
 }
 
 # What the test command leaves behind when it is cut short: the Wine
