@@ -6,9 +6,10 @@ set -euo pipefail
 usage="usage: bench/run.sh [ROUNDS]
 
 Builds lq_setup.exe and a baseline dialog program in build/bench and measures
-both under Wine, alternating, ROUNDS measured rounds per scenario (default 7;
-a few minutes), in a fresh Wine session. The results go to stdout, what it
+both under Wine, alternating, ROUNDS measured rounds per scenario (default 7,
+about 2 minutes), in a fresh Wine session. The results go to stdout, what it
 is doing to stderr. Not part of the test command."
+lq_script=bench/run.sh
 . "$(dirname "$0")/../scripts/lib.sh"
 rounds=7
 if [ $# -gt 0 ]; then
@@ -27,7 +28,7 @@ lq_need cmake i686-w64-mingw32-g++-win32 wine /usr/bin/python3
 # toolchain, build type and flags as the release.
 build=$root/build/bench
 rm -rf "$build"
-echo "bench: building in build/bench (about 20 s)" >&2
+echo "bench: building in build/bench (about 10 s)" >&2
 lq_run --out /dev/null cmake -S . -B "$build" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-i686.cmake" \
   -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF -DLQ_BENCH=ON

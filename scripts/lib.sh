@@ -4,7 +4,7 @@
 # A script sets $usage, sources this file, and checks its arguments with
 # lq_no_arguments "$@" or with lq_usage and lq_bad_usage.
 
-lq_script=${0##*/}
+lq_script=${lq_script:-${0##*/}}  # a script may name itself first
 
 # --help: the usage, on stdout.
 lq_usage() {
