@@ -1,7 +1,7 @@
 // path.js with the machine's facts set by the test, and its failures.
-#include "tests/standin_tool_machine.h"
+#include "tests/support/standin_tool_machine.h"
 
-#include "tests/expected_texts.h"
+#include "tests/support/expected_texts.h"
 
 namespace {
 

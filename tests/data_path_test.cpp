@@ -1,5 +1,5 @@
 // path.js: escaping the data path and writing the one-line script.
-#include "tests/tool_machine.h"
+#include "tests/support/tool_machine.h"
 
 #include <string.h>
 

@@ -1,13 +1,13 @@
 // Every platform call a pass makes, failed once each: the pass must survive
 // it, use no unfilled buffer, lose nothing the user did not ask to remove,
 // and tell the truth about the outcome.
-#include "tests/standin_tool_machine.h"
+#include "tests/support/standin_tool_machine.h"
 
 #include <string.h>
 
 #include <vector>
 
-#include "tests/expected_texts.h"
+#include "tests/support/expected_texts.h"
 
 namespace {
 

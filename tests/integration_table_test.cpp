@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/integration_table.h"
-#include "tests/expected_texts.h"
-#include "tests/machine.h"
+#include "tests/support/expected_texts.h"
+#include "tests/support/machine.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The context-menu entries when the registry fails them.
-#include "tests/standin_tool_machine.h"
+#include "tests/support/standin_tool_machine.h"
 
-#include "tests/expected_texts.h"
+#include "tests/support/expected_texts.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The context-menu entries: scanning the keys into the boxes and applying
 // the boxes to the keys.
-#include "tests/tool_machine.h"
+#include "tests/support/tool_machine.h"
 
-#include "tests/expected_texts.h"
+#include "tests/support/expected_texts.h"
 
 namespace {
 

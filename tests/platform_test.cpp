@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tests/machine.h"
+#include "tests/support/machine.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The Send To shortcut when the registry, the file system or COM fail it.
-#include "tests/standin_tool_machine.h"
+#include "tests/support/standin_tool_machine.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The Send To shortcut: finding the folder, syncing the box, creating and
 // deleting the link through the ShellLink object.
-#include "tests/tool_machine.h"
+#include "tests/support/tool_machine.h"
 
-#include "tests/expected_texts.h"
+#include "tests/support/expected_texts.h"
 
 namespace {
 

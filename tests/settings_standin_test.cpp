@@ -1,5 +1,5 @@
 // The load pass and the apply pass, as the dialog runs them.
-#include "tests/standin_tool_machine.h"
+#include "tests/support/standin_tool_machine.h"
 
 #include <string.h>
 

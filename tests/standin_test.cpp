@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/standin/standin_control.h"
-#include "tests/machine.h"
+#include "tests/support/machine.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "tests/e2e/e2e.h"
 #include "tests/e2e/readback.h"
 #include "tests/e2e/scenarios.h"
-#include "tests/machine.h"
+#include "tests/support/machine.h"
 
 char ToolSource[MAX_PATH];
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "tests/expected_texts.h"
-#include "tests/machine.h"
+#include "tests/support/expected_texts.h"
+#include "tests/support/machine.h"
 
 const char TestRoot[] = "C:\\lq e2e";
 

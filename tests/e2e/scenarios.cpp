@@ -11,8 +11,8 @@
 #include "res/resource.h"
 #include "tests/e2e/readback.h"
 #include "tests/e2e/tool_windows.h"
-#include "tests/expected_texts.h"
-#include "tests/machine.h"
+#include "tests/support/expected_texts.h"
+#include "tests/support/machine.h"
 
 static void RequireShortDiffers(LPCSTR folder, LPCSTR shortFolder)
 {

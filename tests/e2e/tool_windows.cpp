@@ -4,8 +4,8 @@
 #include <string.h>
 
 #include "res/resource.h"
-#include "tests/expected_texts.h"
-#include "tests/machine.h"
+#include "tests/support/expected_texts.h"
+#include "tests/support/machine.h"
 
 struct FindContext {
     DWORD processId;

@@ -1,5 +1,5 @@
 // Test helpers that need what only Windows itself has (folder enumeration).
-#include "tests/machine.h"
+#include "tests/support/machine.h"
 
 void DeleteFolderTree(LPCSTR folder)
 {

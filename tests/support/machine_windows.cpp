@@ -1,6 +1,6 @@
 // The test machine on Windows: a temporary folder of the test's own, and
 // the registry as the program leaves it put back after each test.
-#include "tests/machine.h"
+#include "tests/support/machine.h"
 
 #include <stdio.h>
 #include <string.h>

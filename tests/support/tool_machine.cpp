@@ -1,5 +1,5 @@
 // The machine most core tests start from, on the stand-in or on Windows.
-#include "tests/tool_machine.h"
+#include "tests/support/tool_machine.h"
 
 #include <string.h>
 

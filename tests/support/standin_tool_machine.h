@@ -5,7 +5,7 @@
 #define LQ_TESTS_STANDIN_TOOL_MACHINE_H
 
 #include "tests/standin/standin_control.h"
-#include "tests/tool_machine.h"
+#include "tests/support/tool_machine.h"
 
 class StandinToolMachine : public ToolMachine {
 protected:

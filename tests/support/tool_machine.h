@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/integration_table.h"
-#include "tests/machine.h"
+#include "tests/support/machine.h"
 
 // Filled by SetUp. On the stand-in they are the paths in the comments.
 extern char ToolFolder[MAX_PATH];       // C:\Program Files\Viewer Tool

@@ -1,5 +1,5 @@
 // Test helpers over the Windows API; they run on the stand-in and on Windows.
-#include "tests/machine.h"
+#include "tests/support/machine.h"
 
 #include <stdio.h>
 

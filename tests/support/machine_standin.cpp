@@ -1,5 +1,5 @@
 // The test machine on the stand-in: a whole new machine for every test.
-#include "tests/machine.h"
+#include "tests/support/machine.h"
 
 #include <string.h>
 

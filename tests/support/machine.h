@@ -43,7 +43,7 @@ std::string ReadFileBytes(LPCSTR path, BOOL *exists = NULL);
 // Makes every missing folder of path.
 void MakeFolders(LPCSTR path);
 // Deletes a folder with everything in it, read-only files too (Windows
-// only: tests/folders_windows.cpp).
+// only: tests/support/folders_windows.cpp).
 void DeleteFolderTree(LPCSTR folder);
 BOOL IsFolder(LPCSTR path);
 BOOL IsFile(LPCSTR path);
