@@ -1,5 +1,6 @@
-// Byte-string path helpers shared inside the core. Every join checks its
-// room first: a path that would pass MAX_PATH is refused, never cut short.
+// Byte-string path helpers of the core, which the entry point shares. Every
+// join checks its room first: a path that would pass MAX_PATH is refused,
+// never cut short.
 #ifndef LQ_CORE_PATH_JOIN_H
 #define LQ_CORE_PATH_JOIN_H
 

@@ -1,5 +1,6 @@
 // Entry point of lq_setup.exe: runs the settings dialog and exits with 0.
 #include "platform/win32.h"
+#include "core/path_join.h"
 #include "res/resource.h"
 #include "ui/settings_dialog.h"
 
@@ -38,13 +39,9 @@ static void RestrictDllSearch(void)
         return;
     for (size_t i = 0; i < sizeof(PreloadedDlls) / sizeof(PreloadedDlls[0]); i++) {
         char dll[MAX_PATH];
-        if (length + 1 + lstrlenA(PreloadedDlls[i]) >= MAX_PATH)
-            continue;
-        lstrcpyA(dll, path);
-        lstrcatA(dll, "\\");
-        lstrcatA(dll, PreloadedDlls[i]);
         // A DLL this Windows does not have is no DLL to plant either.
-        LoadLibraryA(dll);
+        if (CopyPath(dll, path) && JoinPath(dll, PreloadedDlls[i]))
+            LoadLibraryA(dll);
     }
 }
 

@@ -181,23 +181,18 @@ def check_manifest(data, version):
 
     levels = [(e.get('level'), e.get('uiAccess')) for e in root.iter()
               if local(e.tag) == 'requestedExecutionLevel']
-    path = [ASM_V3 + t for t in ('trustInfo', 'security', 'requestedPrivileges', 'requestedExecutionLevel')]
-    placed = root.find('/'.join(path))
-    check(levels == [('asInvoker', 'false')] and placed is not None,
-          'execution levels %r (one asInvoker, uiAccess false, under asm.v3 trustInfo expected)' % levels)
+    check(levels == [('asInvoker', 'false')],
+          'execution levels %r (one asInvoker, uiAccess false, expected)' % levels)
 
     systems = [e.get('Id') for e in root.findall(COMPAT + 'compatibility/' + COMPAT + 'application/'
                                                  + COMPAT + 'supportedOS')]
     check(systems == SUPPORTED_OS, 'supportedOS %r, expected %r' % (systems, SUPPORTED_OS))
 
-    # Windows reads dpiAware only in an asm.v3 application's windowsSettings.
     aware = [e for e in root.iter() if local(e.tag) == 'dpiAware']
-    placed = root.findall(ASM_V3 + 'application/' + ASM_V3 + 'windowsSettings/'
-                          + WINDOWS_SETTINGS_2005 + 'dpiAware')
-    check(len(aware) == 1 and len(placed) == 1 and (placed[0].text or '').strip() == 'true',
-          'dpiAware %r (one, true, under asm.v3 application/windowsSettings expected)'
-          % [(e.tag, e.text) for e in aware])
-    # An element anywhere else is one Windows never reads.
+    check(len(aware) == 1 and (aware[0].text or '').strip() == 'true',
+          'dpiAware %r (one, true, expected)' % [(e.tag, e.text) for e in aware])
+    # Where each element stands: one anywhere else is one Windows never reads
+    # (dpiAware, for example, only in an asm.v3 application's windowsSettings).
     for name, paths in PLACES.items():
         anywhere = [e for e in root.iter() if local(e.tag) == name]
         placed = [e for path in paths for e in root.findall(path)]
