@@ -85,9 +85,12 @@ run_layer() {
   else
     local rc=0
     lq_run ctest --preset "$name" -j "$ctest_jobs" --output-log "$log-ctest.log" || rc=$?
-    # CTest's own count: "95% tests passed, 3 tests failed out of 64".
+    # CTest's own count: "95% tests passed, 3 tests failed out of 64",
+    # coloured when it writes to a terminal.
     local count
-    count=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\).*/\1 \2/p' "$log-ctest.log" | tail -1)
+    count=$(sed -e 's/\x1b\[[0-9;]*m//g' \
+                -n -e 's/^[0-9]*% tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\).*/\1 \2/p' \
+                "$log-ctest.log" | tail -1)
     if [ -n "$count" ]; then
       tests[$name]="$((${count#* } - ${count% *})) of ${count#* } tests"
     fi
