@@ -7,6 +7,9 @@
 //   e2e_driver --list                      the scenarios' names
 #include <stdio.h>
 
+#include <string>
+
+#include "tests/e2e/account.h"
 #include "tests/e2e/e2e.h"
 #include "tests/e2e/readback.h"
 #include "tests/e2e/scenarios.h"
@@ -17,19 +20,11 @@ char ToolSource[MAX_PATH];
 // How long the driver waits for the tool to show a window, to handle a
 // message and to end. A limit ends only a wait that goes wrong, so a long
 // one costs a passing run nothing. Under Wine a cold start takes seconds:
-// 20 s. On Windows the slowest step is the tool looking, before its dialog
-// comes up, at a Send To folder on a server that is not there
-// (send_to_on_a_server_that_is_down): Windows gives up on the name through
-// DNS, LLMNR and NetBIOS and on the connection through SMB and WebDAV, tens
-// of seconds in all; the virus checker reads each new copy of the exe at its
-// first start too. 2 minutes there.
+// 20 s. On Windows the virus checker reads each new copy of the exe at its
+// first start, and the tool may look at a Send To folder on a share that
+// does not answer (send_to_share_out_of_reach): 2 minutes there.
 enum { WINE_WAIT_LIMIT = 20000, WINDOWS_WAIT_LIMIT = 120000 };
 DWORD WaitLimit = WINE_WAIT_LIMIT;
-
-// The scenarios reset the current user's context-menu entries, Send To
-// shortcut and data folder: outside Wine, only on an account that is there
-// to be thrown away.
-static const char ThrowawayVariable[] = "LQ_E2E_THROWAWAY_ACCOUNT";
 
 BOOL RunningUnderWine(void)
 {
@@ -48,7 +43,7 @@ static BOOL QueryElevation(BOOL *elevated)
         return FALSE;
     BOOL asked = GetTokenInformation(hToken, TokenElevation, &elevation, sizeof(elevation), &length);
     CloseHandle(hToken);
-    *elevated = elevation.TokenIsElevated != 0;
+    *elevated = elevation.TokenIsElevated != 0 || Seam("elevated");
     return asked;
 }
 
@@ -61,14 +56,14 @@ static BOOL CodePageIs932(char *detail, int size)
     return GetACP() == 932;
 }
 
-// The context-menu entries hold 8.3 paths: a folder made in the test root
-// must get a short name of its own. It is made and removed here, and the
-// test root with it if this made it.
+// The context-menu entries hold 8.3 paths: a folder made in the working
+// folder must get a short name of its own. It is made and removed here.
+// (Wine makes short names everywhere; its seam probes with a name that is
+// one already.)
 static BOOL ShortNamesOnTestDrive(char *detail, int size)
 {
     char probe[MAX_PATH], shortPath[MAX_PATH];
-    lstrcpynA(probe, JoinForTest(TestRoot, "short name probe").c_str(), MAX_PATH);
-    BOOL madeRoot = !IsFolder(TestRoot);
+    lstrcpynA(probe, JoinForTest(TestRoot, Seam("no-short-names") ? "probe" : "short name probe").c_str(), MAX_PATH);
     MakeFolders(probe);
     DWORD error = GetLastError();
     if (!IsFolder(probe)) {
@@ -84,8 +79,6 @@ static BOOL ShortNamesOnTestDrive(char *detail, int size)
     else
         snprintf(detail, size, "%s is %s", probe, shortPath);
     RemoveDirectoryA(probe);
-    if (madeRoot)
-        RemoveDirectoryA(TestRoot);
     return met;
 }
 
@@ -100,38 +93,49 @@ static BOOL NotElevated(char *detail, int size)
     return !elevated;
 }
 
-static BOOL ThrowawayAccount(char *detail, int size)
+static BOOL TestRootIsOwn(char *detail, int size)
 {
-    char value[16] = "";
-    DWORD length = GetEnvironmentVariableA(ThrowawayVariable, value, sizeof(value));
-    if (length == 0)
-        snprintf(detail, size, "not set");
-    else
-        snprintf(detail, size, "set to %s", length < sizeof(value) ? value : "a longer text");
-    return length < sizeof(value) && !lstrcmpA(value, "1");
+    return ClaimTestRoot(detail, size);
+}
+
+static BOOL NoSetUpOfItsOwn(char *detail, int size)
+{
+    char found[4 * MAX_PATH];
+    BOOL any = FindAccountSetUp(found, sizeof(found));
+    snprintf(detail, size, "%s", any ? found : "none found");
+    return !any;
 }
 
 struct Precondition {
     const char *what;
     BOOL (*met)(char *detail, int size);
-    // Why it is not asked under Wine, or NULL when it is.
+    // Why it is not asked under Wine, or NULL when it is; a seam (see
+    // Seam) for it under Wine has it asked all the same.
     const char *notUnderWine;
+    const char *seam;
+    // Asked only once the working folder is the driver's.
+    BOOL inTestRoot;
     const char *remedy;
 };
 
+// In the order they are asked: the working folder first, as what comes
+// after it may make folders in it.
 static const Precondition Preconditions[] = {
-    { "the ANSI code page is 932", CodePageIs932, NULL,
+    { "the working folder C:\\lq e2e is the driver's own", TestRootIsOwn, NULL, NULL, FALSE,
+      "the driver makes this folder itself and deletes it, with all it holds, at the end: it does not "
+      "work in one it did not make. Move the folder (or the link) away, or remove it if it is a link, "
+      "and run again" },
+    { "the ANSI code page is 932", CodePageIs932, NULL, NULL, FALSE,
       "set the system locale to Japanese, with the UTF-8 beta option off, and restart "
       "(under Wine: LC_ALL=ja_JP.UTF-8)" },
-    { "folders made on C: get 8.3 names", ShortNamesOnTestDrive, NULL,
+    { "folders made on C: get 8.3 names", ShortNamesOnTestDrive, NULL, NULL, TRUE,
       "fsutil 8dot3name query C: tells; an administrator turns them on for every volume with "
       "fsutil 8dot3name set 0, for folders made from then on" },
-    { "the driver is not elevated", NotElevated, "Wine runs every program elevated",
+    { "the driver is not elevated", NotElevated, "Wine runs every program elevated", "elevated", FALSE,
       "start it from a command prompt opened without \"Run as administrator\" (管理者として実行)" },
-    { "LQ_E2E_THROWAWAY_ACCOUNT=1", ThrowawayAccount, "the account is the Wine prefix's, made for the tests",
-      "the scenarios delete this account's Lorvi-Q context-menu entries, Send To shortcut and "
-      "data folder, and change its folders while they run: run them only in a new local "
-      "account made for the purpose, with LQ_E2E_THROWAWAY_ACCOUNT=1 set" },
+    { "the account has no Lorvi-Q set-up of its own", NoSetUpOfItsOwn, NULL, NULL, FALSE,
+      "the scenarios delete the account's Lorvi-Q context-menu entries, Send To shortcut and data folder: "
+      "run them in a new local account made for the tests, which has none" },
 };
 static const int PreconditionCount = sizeof(Preconditions) / sizeof(Preconditions[0]);
 
@@ -141,23 +145,55 @@ static BOOL CheckPreconditions(void)
 {
     BOOL wine = RunningUnderWine();
     int missing = 0;
+    BOOL claimed = FALSE;
     for (int i = 0; i < PreconditionCount; i++) {
         const Precondition *precondition = &Preconditions[i];
-        char detail[2 * MAX_PATH + 64] = "";
-        if (wine && precondition->notUnderWine) {
+        char detail[6 * MAX_PATH] = "";
+        if (wine && precondition->notUnderWine && !(precondition->seam && Seam(precondition->seam))) {
             printf("precondition not asked under Wine: %s (%s)\n", precondition->what,
                    precondition->notUnderWine);
+        } else if (precondition->inTestRoot && !claimed) {
+            printf("precondition not asked: %s (the working folder is not the driver's)\n", precondition->what);
         } else if (precondition->met(detail, sizeof(detail))) {
+            if (precondition->met == TestRootIsOwn)
+                claimed = TRUE;
             printf("precondition met: %s (%s)\n", precondition->what, detail);
         } else {
             printf("precondition missing: %s (%s): %s\n", precondition->what, detail, precondition->remedy);
             missing++;
         }
     }
-    if (missing)
+    if (missing) {
+        // A working folder this run made goes again; one it refused stays as it is.
+        if (claimed)
+            ReleaseTestRoot();
         printf("e2e: %d precondition%s missing; no scenario was run\n", missing, missing == 1 ? "" : "s");
+    }
     fflush(stdout);
     return missing == 0;
+}
+
+// LQ_E2E_KEEP=1 leaves the last scenario's results in place for a look.
+static BOOL KeepForALook(void)
+{
+    return GetEnvironmentVariableA("LQ_E2E_KEEP", NULL, 0) != 0;
+}
+
+// The account as the run found it: the working folder gone, the empty data
+// folder back if there was one.
+static void EndRun(void)
+{
+    if (!KeepForALook())
+        ReleaseTestRoot();
+    LeaveAccountAsFound();
+    fflush(stdout);
+}
+
+// A run that ends at a fixture puts the user's folders back at once; what
+// the scenario made stays for the next run, which clears it.
+static void EndAtFixture(void)
+{
+    PutBackUserFolders(FALSE);
 }
 
 // Runs one scenario from a clean user and says how it went.
@@ -169,8 +205,7 @@ static BOOL RunScenario(const Scenario *scenario)
     RecordUserFolders();
     ResetUser();
     scenario->run();
-    // LQ_E2E_KEEP=1 leaves the scenario's results in place for a look.
-    if (!GetEnvironmentVariableA("LQ_E2E_KEEP", NULL, 0))
+    if (!KeepForALook())
         ResetUser();
     PutBackUserFolders(FALSE);
     printf("%s: %d failure%s\n", scenario->name, Failures, Failures == 1 ? "" : "s");
@@ -198,6 +233,65 @@ static void DescribeMachine(char *text, int size)
              RunningUnderWine() ? "Wine as Windows" : "Windows", version.dwMajorVersion,
              version.dwMinorVersion, version.dwBuildNumber, wow64 ? "WOW64" : "no WOW64", GetACP(),
              !asked ? "elevation unknown" : elevated ? "elevated" : "not elevated");
+}
+
+// The file version in the version block of exe, as a.b.c.d.
+static void FileVersion(LPCSTR exe, char *text, int size)
+{
+    DWORD ignored = 0;
+    DWORD length = GetFileVersionInfoSizeA(exe, &ignored);
+    std::string block(length, '\0');
+    VS_FIXEDFILEINFO *fixed = NULL;
+    UINT fixedLength = 0;
+    if (length == 0 || !GetFileVersionInfoA(exe, 0, length, &block[0]) ||
+        !VerQueryValueA(&block[0], "\\", (void **)&fixed, &fixedLength) || fixedLength < sizeof(*fixed)) {
+        snprintf(text, size, "unknown (error %lu)", GetLastError());
+        return;
+    }
+    snprintf(text, size, "%lu.%lu.%lu.%lu", fixed->dwFileVersionMS >> 16, fixed->dwFileVersionMS & 0xFFFF,
+             fixed->dwFileVersionLS >> 16, fixed->dwFileVersionLS & 0xFFFF);
+}
+
+// The SHA-256 of a file's bytes in hex, as sha256sum and certutil print it.
+static void FileSha256(LPCSTR path, char *text, int size)
+{
+    HCRYPTPROV hProv = 0;
+    HCRYPTHASH hHash = 0;
+    BOOL hashed = FALSE;
+    BYTE digest[32];
+    DWORD digestLength = sizeof(digest);
+    std::string bytes = ReadFileBytes(path, &hashed);
+    hashed = hashed && CryptAcquireContextA(&hProv, NULL, NULL, PROV_RSA_AES, CRYPT_VERIFYCONTEXT) &&
+             CryptCreateHash(hProv, CALG_SHA_256, 0, 0, &hHash) &&
+             CryptHashData(hHash, (const BYTE *)bytes.data(), (DWORD)bytes.size(), 0) &&
+             CryptGetHashParam(hHash, HP_HASHVAL, digest, &digestLength, 0) && digestLength == sizeof(digest);
+    if (hHash)
+        CryptDestroyHash(hHash);
+    if (hProv)
+        CryptReleaseContext(hProv, 0);
+    if (!hashed) {
+        snprintf(text, size, "unknown (error %lu)", GetLastError());
+        return;
+    }
+    for (int i = 0; i < 32 && 2 * i + 2 < size; i++)
+        snprintf(text + 2 * i, size - 2 * i, "%02x", digest[i]);
+}
+
+// The first lines of every result: which lq_setup.exe was tested, by which
+// driver, on what.
+static void DescribeRun(void)
+{
+    char tool[MAX_PATH], version[64], digest[80], machine[256];
+    DWORD length = GetFullPathNameA(ToolSource, MAX_PATH, tool, NULL);
+    if (length == 0 || length >= MAX_PATH)
+        lstrcpynA(tool, ToolSource, MAX_PATH);
+    FileVersion(tool, version, sizeof(version));
+    FileSha256(tool, digest, sizeof(digest));
+    DescribeMachine(machine, sizeof(machine));
+    printf("e2e: testing %s, file version %s, SHA-256 %s\n", tool, version, digest);
+    printf("e2e: driver e2e_driver.exe %s\n", LQ_DRIVER_VERSION);
+    printf("e2e: on %s\n", machine);
+    fflush(stdout);
 }
 
 static int RunAll(void)
@@ -243,12 +337,22 @@ int main(int argc, char **argv)
     lstrcpynA(ToolSource, argv[1], MAX_PATH);
     if (!RunningUnderWine())
         WaitLimit = WINDOWS_WAIT_LIMIT;
-    // What a run of ours cut short left redirected goes back first,
-    // whatever else this machine lacks.
-    PutBackUserFolders(TRUE);
+    DescribeRun();
+    // What a run of ours cut short left goes first, whatever else this
+    // machine lacks: the folders it redirected back, what its scenario set
+    // up in the account away.
+    if (PutBackUserFolders(TRUE)) {
+        ResetAccount();
+        printf("e2e: what its scenario had set up in the account is removed\n");
+    }
     if (!CheckPreconditions())
         return 2;
+    AtFixtureFailure(EndAtFixture);
+    int result;
     if (!scenario)
-        return RunAll();
-    return RunScenario(scenario) ? 0 : 1;
+        result = RunAll();
+    else
+        result = RunScenario(scenario) ? 0 : 1;
+    EndRun();
+    return result;
 }

@@ -36,6 +36,18 @@ void GetSendToFolder(LPSTR path)
     lstrcpynA(path, value.data.c_str(), MAX_PATH);
 }
 
+BOOL OnThisMachine(LPCSTR path)
+{
+    static const char *const Hosts[] = { "\\\\127.0.0.1\\", "\\\\localhost\\" };
+    if (path[0] != '\\' || path[1] != '\\')
+        return TRUE;
+    for (int i = 0; i < 2; i++) {
+        if (!StrCmpNIA(path, Hosts[i], lstrlenA(Hosts[i])))
+            return TRUE;
+    }
+    return FALSE;
+}
+
 void SetSendToFolder(LPCSTR folder)
 {
     WriteRegValue(ExpectedShellFoldersKey, "SendTo", REG_SZ, std::string(folder, lstrlenA(folder) + 1));
@@ -52,27 +64,6 @@ const char *const LoadOrderPrograms[2] = { "lq_setup.exe", "plant_control.exe" }
 std::string WineProgramKey(LPCSTR program)
 {
     return JoinForTest("Software\\Wine\\AppDefaults", program);
-}
-
-void ResetUser(void)
-{
-    char path[MAX_PATH];
-    for (int i = 0; i < 2; i++) {
-        RegDeleteKeyA(HKEY_CURRENT_USER, Rows[i].keyPath);
-        DeleteRegTree(WineProgramKey(LoadOrderPrograms[i]).c_str());
-    }
-    GetShortcutPath(path);
-    if (!DeleteFileA(path)) {
-        DWORD error = GetLastError();
-        if (IsFile(path))
-            FixtureFailed("cannot delete %s (error %lu)", path, error);
-    }
-    // The data folder, or a file that a scenario put in its place.
-    GetAppDataFolder(path);
-    lstrcpyA(path, JoinForTest(path, "lorviq").c_str());
-    DeleteFolderTree(path);
-    DeleteFileA(path);
-    DeleteFolderTree(TestRoot);
 }
 
 // The values a scenario may redirect, each recorded as RecordKey\<where>
@@ -105,6 +96,8 @@ static BOOL SameValue(const RegRead &a, const RegRead &b)
 void RecordUserFolders(void)
 {
     DeleteRegTree(RecordKey);
+    // The key itself says that a scenario is under way.
+    MakeRegKey(RecordKey);
     for (int i = 0; i < RedirectedFolderCount; i++) {
         const FolderValue *folder = &RedirectedFolders[i];
         // A value the user lacks is no scenario's to redirect: the
@@ -119,10 +112,10 @@ void RecordUserFolders(void)
     }
 }
 
-void PutBackUserFolders(BOOL runCutShort)
+BOOL PutBackUserFolders(BOOL runCutShort)
 {
     if (!RegKeyExists(RecordKey))
-        return;
+        return FALSE;
     std::string changed;
     for (int i = 0; i < RedirectedFolderCount; i++) {
         const FolderValue *folder = &RedirectedFolders[i];
@@ -148,6 +141,7 @@ void PutBackUserFolders(BOOL runCutShort)
     else if (!changed.empty())
         Step("put back %s", changed.c_str());
     fflush(stdout);
+    return TRUE;
 }
 
 void TestFolder(LPSTR path, LPCSTR name)

@@ -17,6 +17,11 @@ void GetSendToFolder(LPSTR path);
 void GetShortcutPath(LPSTR path);
 // Names folder as the Send To folder, for a scenario that needs another.
 void SetSendToFolder(LPCSTR folder);
+// Whether path names no host but this machine (a local path, or a share of
+// 127.0.0.1 or localhost). A scenario names no other: a host's name would
+// be looked up on the network, and whoever answered could be sent the
+// account's credentials.
+BOOL OnThisMachine(LPCSTR path);
 
 // Wine's settings for one program, by its file name, under HKCU: where a
 // scenario gives a program a DLL load order of its own. The programs given
@@ -24,17 +29,17 @@ void SetSendToFolder(LPCSTR folder);
 std::string WineProgramKey(LPCSTR program);
 extern const char *const LoadOrderPrograms[2];
 
-// Every scenario starts from a user who never ran the tool.
-void ResetUser(void);
 // The user's folders that scenarios redirect (the application-data folder,
 // the Send To folder) are recorded under HKCU\Software\lq e2e before each
-// scenario, so that a run cut short is undone by the next one.
+// scenario, so that a run cut short is undone by the next one; the record
+// is there exactly while a scenario is under way.
 // runCutShort: the driver is starting, and a record there is what a run cut
 // short left; it says so in one line. Otherwise the scenario has just ended
-// and a value it left changed is named as a step. Either way the record is
-// then deleted; a value that cannot be put back ends the run and keeps it.
+// (or stopped at a fixture) and a value it left changed is named as a step.
+// Either way the record is then deleted; a value that cannot be put back
+// ends the run and keeps it. TRUE when there was a record.
 void RecordUserFolders(void);
-void PutBackUserFolders(BOOL runCutShort);
+BOOL PutBackUserFolders(BOOL runCutShort);
 // A folder under TestRoot.
 void TestFolder(LPSTR path, LPCSTR name);
 // What a Lorvi-Q folder holds for the tool: the two pages and the script

@@ -45,6 +45,13 @@ void Step(const char *format, ...)
     fflush(stdout);
 }
 
+static void (*fixtureCleanUp)(void);
+
+void AtFixtureFailure(void (*cleanUp)(void))
+{
+    fixtureCleanUp = cleanUp;
+}
+
 void FixtureFailed(const char *format, ...)
 {
     va_list args;
@@ -53,6 +60,11 @@ void FixtureFailed(const char *format, ...)
     vprintf(format, args);
     printf("\n");
     va_end(args);
+    fflush(stdout);
+    void (*cleanUp)(void) = fixtureCleanUp;
+    fixtureCleanUp = NULL;
+    if (cleanUp)
+        cleanUp();
     fflush(stdout);
     ExitProcess(2);
 }

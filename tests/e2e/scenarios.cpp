@@ -9,6 +9,7 @@
 #include <string>
 
 #include "res/resource.h"
+#include "tests/e2e/account.h"
 #include "tests/e2e/readback.h"
 #include "tests/e2e/tool_windows.h"
 #include "tests/support/expected_texts.h"
@@ -454,7 +455,8 @@ static void DataFolderIsAFile(void)
 
 // The product moved, and the "SendTo" value pointing at a folder that can't
 // be looked at: opening the tool repoints the entries at once; the shortcut,
-// which the tool could not see, is left as it was.
+// which the tool could not see, is left as it was. How long the tool took
+// to come up is said as a step.
 static void SendToOutOfReach(LPCSTR sendTo)
 {
     char newFolder[MAX_PATH], shortNew[MAX_PATH], target[MAX_PATH];
@@ -462,11 +464,15 @@ static void SendToOutOfReach(LPCSTR sendTo)
 
     char sendToBefore[MAX_PATH];
     GetSendToFolder(sendToBefore);
+    if (!OnThisMachine(sendTo))
+        FixtureFailed("%s is on another host: the tests name no host but this machine", sendTo);
     Step("name %s as the Send To folder", sendTo);
     SetSendToFolder(sendTo);
 
     Tool tool;
+    DWORD started = GetTickCount();
     Open(&tool, newFolder, "", newFolder);
+    Step("the dialog came up after %lu ms", GetTickCount() - started);
     ExpectDialog(&tool, 1, 1, 0, TRUE);
     CloseWithout(&tool, CLOSE_CANCEL);
     ExpectExit(&tool);
@@ -478,9 +484,11 @@ static void SendToOutOfReach(LPCSTR sendTo)
     ExpectNoScript(newFolder);
 }
 
-// A server that is not there (Windows says error 53, Wine 66), and a name
-// Windows refuses (error 123).
-static void SendToOnAServerThatIsDown(void) { SendToOutOfReach("\\\\lq-no-such-server\\share\\SendTo"); }
+// A share that is not there, on this machine's own loopback address: no
+// name is looked up and nothing leaves the machine (Windows says error 67,
+// or 53 where its file-sharing server is off; Wine 66). And a name Windows
+// refuses (error 123).
+static void SendToShareOutOfReach(void) { SendToOutOfReach("\\\\127.0.0.1\\lq-no-such-share\\SendTo"); }
 static void SendToNameRefused(void) { SendToOutOfReach("C:\\lq e2e\\Send|To"); }
 
 // The dialog worked with the keyboard alone: the focus starts on the first

@@ -42,9 +42,14 @@ void WriteFileBytes(LPCSTR path, const std::string &bytes);
 std::string ReadFileBytes(LPCSTR path, BOOL *exists = NULL);
 // Makes every missing folder of path.
 void MakeFolders(LPCSTR path);
-// Deletes a folder with everything in it, read-only files too (Windows
-// only: tests/support/folders_windows.cpp).
-void DeleteFolderTree(LPCSTR folder);
+// Deletes a folder with everything in it, read-only files too; a link or
+// junction met on the way, the folder itself included, is removed as a
+// link and never entered. TRUE when nothing of it is left. (Windows only:
+// tests/support/folders_windows.cpp.)
+BOOL DeleteFolderTree(LPCSTR folder);
+// The same for everything in folder but the folder itself and the entry
+// named keep (may be NULL).
+BOOL DeleteFolderContents(LPCSTR folder, LPCSTR keep);
 BOOL IsFolder(LPCSTR path);
 BOOL IsFile(LPCSTR path);
 std::string JoinForTest(const std::string &folder, const std::string &name);
