@@ -102,7 +102,7 @@ static BOOL NoSetUpOfItsOwn(char *detail, int size)
 {
     char found[4 * MAX_PATH];
     BOOL any = FindAccountSetUp(found, sizeof(found));
-    snprintf(detail, size, "%s", any ? found : "none found");
+    snprintf(detail, size, "%s%s", any ? "found " : "", any ? found : "none found");
     return !any;
 }
 
