@@ -166,9 +166,10 @@ refusals() {
   make_marked_root
   ln -s "$drive_c/lq docs" "$root/planted"
   local before after
-  before=$(cd "$drive_c" && find "lq docs" -type f -exec sha256sum {} + | sort)
+  docs() { (cd "$drive_c" && find "lq docs" -type f -exec sha256sum {} + 2>&1 | sort) || true; }
+  before=$(docs)
   drive
-  after=$(cd "$drive_c" && find "lq docs" -type f -exec sha256sum {} + | sort)
+  after=$(docs)
   [ "$before" = "$after" ] || fail "files in the link's target changed:"$'\n'"$(diff <(echo "$before") <(echo "$after") || true)"
   # Windows removes the link as a link and the run goes on; Wine cannot
   # remove a link to a folder, and the run ends at that fixture.
