@@ -132,14 +132,19 @@ for program in "$exe" "$driver" "${planting[@]}"; do
   fi
 done
 
-# The texts are kept as UTF-8 with LF. The zips get Shift-JIS (code page
-# 932) with CR LF, which Notepad on every Japanese Windows opens as it is,
-# BOM or not; the tool's own texts read right only where 932 is the system
-# code page, so that is where all of them (the English ones quote the
-# Japanese screen texts) are read. iconv stops on a character 932 lacks.
+# The texts are kept as UTF-8 with LF, and get CR LF in the zips. The
+# Japanese ones get Shift-JIS (code page 932), which Notepad on every
+# Japanese Windows opens as it is; the tool's own texts read right only
+# where 932 is the system code page. The English ones are read before that
+# locale is set, on an English Windows too: UTF-8 with a byte-order mark,
+# which Notepad reads on any locale, keeps the Japanese screen texts they
+# quote. iconv stops on a character 932 lacks.
 for text in docs/guide-ja.txt docs/guide-en.txt \
             tests/e2e/kit/instructions-ja.txt tests/e2e/kit/instructions-en.txt; do
-  iconv -f UTF-8 -t CP932 "$text" | sed 's/$/\r/' >"$stage/$(basename "$text")"
+  case $text in
+    *-ja.txt) iconv -f UTF-8 -t CP932 "$text" | sed 's/$/\r/' ;;
+    *) printf '\357\273\277'; sed 's/$/\r/' "$text" ;;
+  esac >"$stage/$(basename "$text")"
 done
 
 # A zip of files in $stage with fixed names, order, modes and times; -X

@@ -58,18 +58,20 @@ snapshot() {
   rm -f "$out"
 }
 
-# Runs the driver as a tester does, with env (NAME=VALUE ...) given to it;
-# its output in $said, its exit code in $rc.
+# Runs the driver as a tester does on the first scenario (on all of them
+# with scenarios=--all), with env (NAME=VALUE ...) given to it; its output
+# in $said, its exit code in $rc.
 drive() {
+  local scenarios=${scenarios:-$first}
   rc=0
   if [ $# -gt 0 ] && [ "$1" = LC_ALL=C.UTF-8 ]; then
     # The code page comes from the locale Wine is started in, which the
     # session fixes: this one case starts Wine itself in the session's
     # prefix and display.
-    said=$(. "$state" 2>/dev/null && LC_ALL=C.UTF-8 wine "$driver" "Z:${tool//\//\\}" "$first" 2>/dev/null |
+    said=$(. "$state" 2>/dev/null && LC_ALL=C.UTF-8 wine "$driver" "Z:${tool//\//\\}" "$scenarios" 2>/dev/null |
            tr -d '\r') || rc=$?
   else
-    said=$(env "$@" "$session" run "$state" "$driver" "$tool" "$first" | tr -d '\r') || rc=$?
+    said=$(env "$@" "$session" run "$state" "$driver" "$tool" "$scenarios" | tr -d '\r') || rc=$?
   fi
 }
 
@@ -109,10 +111,13 @@ mark='e2e_driver.exe made this folder for its tests and deletes it, with everyth
 make_marked_root() { mkdir -p "$root"; printf "$mark" >"$root/lq e2e driver.txt"; }
 
 refusals() {
-  echo "- a run that may go on: the result's first lines name what it tests"
-  drive
-  [ $rc = 0 ] || fail "the run of $first failed ($rc): $said"
-  local sha line1 line2 line3
+  echo "- a whole run: its first lines name what it tests, its last sums it up"
+  scenarios=--all drive
+  [ $rc = 0 ] || fail "the run failed ($rc): $(echo "$said" | grep -E '^(scenario |  FAIL|fixture|e2e)')"
+  local sha line1 line2 line3 count
+  count=$(run "$driver" --list | tr -d '\r' | wc -l)
+  echo "$said" | tail -n 1 | grep -E "^e2e: $count of $count scenarios passed in [0-9]+ s; Wine as Windows " >/dev/null ||
+    fail "last line: $(echo "$said" | tail -n 1)"
   sha=$(sha256sum <"$tool" | cut -d' ' -f1)
   line1=$(echo "$said" | sed -n 1p) line2=$(echo "$said" | sed -n 2p) line3=$(echo "$said" | sed -n 3p)
   [ "$line1" = "e2e: testing Z:${tool//\//\\}, file version $version, SHA-256 $sha" ] || fail "first line: $line1"

@@ -298,6 +298,7 @@ static int RunAll(void)
 {
     char failed[1024] = "";
     int passed = 0;
+    DWORD started = GetTickCount();
     for (int i = 0; i < ScenarioCount; i++) {
         if (RunScenario(&Scenarios[i])) {
             passed++;
@@ -308,8 +309,8 @@ static int RunAll(void)
     }
     char machine[256];
     DescribeMachine(machine, sizeof(machine));
-    printf("e2e: %d of %d scenarios passed%s%s; %s\n", passed, ScenarioCount,
-           failed[0] ? ", failed:" : "", failed, machine);
+    printf("e2e: %d of %d scenarios passed in %lu s%s%s; %s\n", passed, ScenarioCount,
+           (GetTickCount() - started + 500) / 1000, failed[0] ? ", failed:" : "", failed, machine);
     return passed == ScenarioCount ? 0 : 1;
 }
 

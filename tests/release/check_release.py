@@ -2,8 +2,9 @@
 """Checks parts of a release as a user gets them; prints each failure and exits 1 on any.
   check_release.py zip ZIP EPOCH NAME...   the zip holds exactly NAME..., in that order, each a
                                            plain file dated EPOCH, with no extra fields
-  check_release.py text FILE SOURCE ja|en  FILE is SOURCE (UTF-8, LF) in code page 932 with
-                                           CR LF, and SOURCE is written in that language
+  check_release.py text FILE SOURCE ja|en  FILE is SOURCE (UTF-8, LF) with CR LF, in code
+                                           page 932 (ja) or UTF-8 with a byte-order mark
+                                           (en), and SOURCE is written in that language
   check_release.py manifest EXE            EXE's manifest asks for asInvoker and is dpiAware
   check_release.py unsigned-again FILE EXE FILE, a signed EXE with its signature taken off by
                                            osslsigncode, is EXE as osslsigncode leaves it"""
@@ -66,20 +67,22 @@ def check_text(path, source, language):
         check(share > 0.25, '%s is not Japanese: kana are %.0f%% of its letters' % (source, share * 100))
     else:
         check(share < 0.10, '%s is not English: kana are %.0f%% of its letters' % (source, share * 100))
+    encoding = 'cp932' if language == 'ja' else 'utf-8-sig'
     try:
-        want = text.replace('\n', '\r\n').encode('cp932')
+        want = text.replace('\n', '\r\n').encode(encoding)
     except UnicodeEncodeError as error:
-        check(False, '%s has a character code page 932 lacks: %s' % (source, error))
+        check(False, '%s has a character %s cannot hold: %s' % (source, encoding, error))
         return
     if got == want:
         return
     # Say how it differs: line ends, code page, or another text.
     lf_only = len(re.findall(b'(?<!\r)\n', got))
     check(lf_only == 0, '%s: %d line(s) end in LF without CR' % (path, lf_only))
+    check(language == 'ja' or got.startswith(b'\xef\xbb\xbf'), '%s has no UTF-8 byte-order mark' % path)
     try:
-        shown = got.decode('cp932').replace('\r\n', '\n')
+        shown = got.decode(encoding).replace('\r\n', '\n')
     except UnicodeDecodeError as error:
-        check(False, '%s is not code page 932 text: %s' % (path, error))
+        check(False, '%s is not %s text: %s' % (path, encoding, error))
         return
     if shown != text:
         lines, source_lines = shown.split('\n'), text.split('\n')
