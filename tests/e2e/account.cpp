@@ -150,11 +150,26 @@ BOOL ClaimTestRoot(char *detail, int size)
     return TRUE;
 }
 
+// Whether a removal that failed with error may succeed in a moment: a
+// program that just ended may still hold its file, and a virus checker or
+// Wine's menu builder reads a new file while it is there.
+static BOOL HeldForAMoment(DWORD error, int *tries)
+{
+    if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) || ++*tries > 50)
+        return FALSE;
+    Sleep(100);
+    return TRUE;
+}
+
 void ClearTestRoot(void)
 {
-    if (!DeleteFolderContents(TestRoot, MarkName))
-        FixtureFailed("cannot remove everything in %s (error %lu); a link there is removed as a link, or left",
-                      TestRoot, GetLastError());
+    int tries = 0;
+    while (!DeleteFolderContents(TestRoot, MarkName)) {
+        DWORD error = GetLastError();
+        if (!HeldForAMoment(error, &tries))
+            FixtureFailed("cannot remove everything in %s (error %lu); a link there is removed as a link, or left",
+                          TestRoot, error);
+    }
 }
 
 void ReleaseTestRoot(void)
@@ -225,15 +240,22 @@ void ResetAccount(void)
             DeleteRegTree(WineProgramKey(LoadOrderPrograms[i]).c_str());
     }
     GetShortcutPath(path);
-    if (!DeleteFileA(path)) {
+    int tries = 0;
+    while (!DeleteFileA(path)) {
         DWORD error = GetLastError();
-        if (IsFile(path))
+        if (!IsFile(path))
+            break;
+        if (!HeldForAMoment(error, &tries))
             FixtureFailed("cannot delete %s (error %lu)", path, error);
     }
     // The data folder, or a file that a scenario put in its place.
     DataFolder(path);
-    if (!DeleteFolderTree(path))
-        FixtureFailed("cannot delete %s (error %lu)", path, GetLastError());
+    tries = 0;
+    while (!DeleteFolderTree(path)) {
+        DWORD error = GetLastError();
+        if (!HeldForAMoment(error, &tries))
+            FixtureFailed("cannot delete %s (error %lu)", path, error);
+    }
 }
 
 void ResetUser(void)

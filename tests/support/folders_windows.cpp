@@ -24,16 +24,18 @@ BOOL DeleteFolderContents(LPCSTR folder, LPCSTR keep)
     HANDLE search = FindFirstFileA(JoinForTest(folder, "*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return GetLastError() == ERROR_FILE_NOT_FOUND;
-    BOOL all = TRUE;
+    DWORD error = ERROR_SUCCESS;
     do {
         std::string name = found.cFileName;
         if (name == "." || name == ".." || (keep && !lstrcmpiA(name.c_str(), keep)))
             continue;
-        if (!RemoveEntry(JoinForTest(folder, name).c_str(), found.dwFileAttributes))
-            all = FALSE;
+        if (!RemoveEntry(JoinForTest(folder, name).c_str(), found.dwFileAttributes) && error == ERROR_SUCCESS)
+            error = GetLastError();
     } while (FindNextFileA(search, &found));
     FindClose(search);
-    return all;
+    // The error of the first entry that stayed, not the search's end.
+    SetLastError(error);
+    return error == ERROR_SUCCESS;
 }
 
 BOOL DeleteFolderTree(LPCSTR folder)
@@ -43,6 +45,7 @@ BOOL DeleteFolderTree(LPCSTR folder)
         return TRUE;
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return RemoveEntry(folder, attributes);
-    BOOL all = DeleteFolderContents(folder, NULL);
-    return RemoveDirectoryA(folder) && all;
+    if (!DeleteFolderContents(folder, NULL))
+        return FALSE;
+    return RemoveDirectoryA(folder);
 }

@@ -44,7 +44,8 @@ std::string ReadFileBytes(LPCSTR path, BOOL *exists = NULL);
 void MakeFolders(LPCSTR path);
 // Deletes a folder with everything in it, read-only files too; a link or
 // junction met on the way, the folder itself included, is removed as a
-// link and never entered. TRUE when nothing of it is left. (Windows only:
+// link and never entered. TRUE when nothing of it is left; otherwise
+// GetLastError tells why the first entry that stayed did. (Windows only:
 // tests/support/folders_windows.cpp.)
 BOOL DeleteFolderTree(LPCSTR folder);
 // The same for everything in folder but the folder itself and the entry
