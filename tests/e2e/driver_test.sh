@@ -207,13 +207,18 @@ interrupted() {
   if run reg query "$record" >/dev/null 2>&1; then fail "the record of the user's folders is still there"; fi
 
   echo "- a run cut short while a scenario has AppData redirected"
-  run "$driver" "$tool" appdata_with_trail_byte >/dev/null 2>&1 &
   # The scenario starts the tool once AppData is redirected: the tool is
   # stopped where it stands, and the driver, waiting for its dialog, killed.
-  # (Wine's processes show their Windows command lines.)
+  # (Wine's processes show their Windows command lines; a tool of a scenario
+  # before may still be ending.)
+  local tools='^C:\\lq e2e\\.*\\lq_setup\.exe$' ending
+  ending=" $( (pgrep -f "$tools" || true) | tr '\n' ' ') "
+  run "$driver" "$tool" appdata_with_trail_byte >/dev/null 2>&1 &
   pid=
   for _ in $(seq 2000); do
-    pid=$(pgrep -f '^C:\\lq e2e\\.*\\lq_setup\.exe$') && break
+    for pid in $(pgrep -f "$tools"); do
+      case $ending in *" $pid "*) pid= ;; *) break 2 ;; esac
+    done
   done
   [ -n "$pid" ] || fail "the scenario did not start the tool"
   kill -STOP $pid 2>/dev/null || true
