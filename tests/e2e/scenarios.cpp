@@ -261,11 +261,15 @@ static void DriveRootCurrentDirectory(void)
     // A root that holds the script: C:\ where the user may put a file there
     // (under Wine, which runs everything as an administrator); for a
     // standard user on Windows, a folder given a drive letter of its own,
-    // as subst does, from L on.
+    // as subst does, from L on. A script already in C:\ is someone's own:
+    // it is neither overwritten nor deleted.
     char drive[] = "C:", root[] = "C:\\";
     std::string rootScript = JoinForTest(root, "lorviq3.wsf");
-    MakeProductFolder(root, SEND_TO_SCRIPT);
-    BOOL mapped = !IsFile(rootScript.c_str());
+    BOOL mapped = GetFileAttributesA(rootScript.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (!mapped) {
+        MakeProductFolder(root, SEND_TO_SCRIPT);
+        mapped = !IsFile(rootScript.c_str());
+    }
     if (mapped) {
         TestFolder(driveFolder, "Drive Root");
         MakeProductFolder(driveFolder, SEND_TO_SCRIPT);
