@@ -58,8 +58,13 @@ summary() {
 # sessions the layers' fixtures had started, which their stop would have
 # ended.
 interrupted() {
-  local name=$1 state
+  local name=$1 state tmp
   result[$name]=interrupted
+  # CTest writes its log under a temporary name (LOG.tmpXXXXX) until it
+  # ends: what it wrote keeps the log's own name.
+  for tmp in "$logs"/*.tmp*; do
+    [ -e "$tmp" ] && mv -f "$tmp" "${tmp%.tmp*}"
+  done
   took[$name]=$(duration $((SECONDS - layer_started)))
   for state in build/wine-tests/tests/wine_session.env build/windows/tests/e2e/wine_session_*.env; do
     [ -s "$state" ] && scripts/wine-session.sh stop "$state"

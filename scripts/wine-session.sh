@@ -260,7 +260,7 @@ run)
 stop)
   [ $# -eq 0 ] || lq_bad_usage "stop: unexpected argument $1"
   # Runs to its end: half a stop would leave the session half running.
-  trap '' INT TERM
+  trap '' INT TERM HUP
   # No state, or an empty file the caller made for it: no session.
   [ -s "$state" ] || { rm -f "$state"; exit 0; }
   session_kept_for_a_look=0
