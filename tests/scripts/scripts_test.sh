@@ -264,9 +264,23 @@ group_headless_run() {
   # The README's command as it is, with the prefix where it makes it.
   prefix=$copy/.wine
   rc=0
+  # Wine's menu builder must never run: it holds the links it reads open.
+  # Every program of the run, looked at ten times a second.
+  (
+    while :; do
+      for p in $(processes_of "$prefix"); do
+        tr '\0' ' ' 2>/dev/null <"/proc/$p/cmdline" | grep -i winemenubuilder || true
+      done
+      sleep 0.1
+    done
+  ) >"$work/menubuilder" 2>/dev/null &
+  watcher=$!
   LQ_HEADLESS=1 LQ_EXE=$exe bash "$copy/scripts/run.sh" >"$work/out" 2>&1 || rc=$?
+  kill "$watcher" 2>/dev/null || fail "the watch for winemenubuilder stopped early"
+  wait "$watcher" 2>/dev/null || true
   sed 's/^/  | /' "$work/out"
   [ $rc = 0 ] || fail "run.sh: exit $rc"
+  [ ! -s "$work/menubuilder" ] || fail "winemenubuilder ran: $(sort -u "$work/menubuilder" | head -3)"
   grep -q 'Making the win32 Wine prefix in .*(about 20 s, once)' "$work/out" ||
     fail "run.sh does not say that it makes the prefix and how long that takes"
   # What the three ticked boxes and 設定する write, as the listing shows it
