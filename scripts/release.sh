@@ -70,8 +70,11 @@ lq_run bash scripts/install-deps.sh
 version=$(sed -n 's/^project(lq_setup VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "release: no version in CMakeLists.txt" >&2; exit 1; }
 
-# The build folder is emptied: refuse one that is not a build folder.
-if [ -d "$build" ] && [ -n "$(ls -A "$build")" ] && [ ! -f "$build/CMakeCache.txt" ]; then
+# The build folder is emptied: refuse one that is not a build folder, ours
+# (marked, so that one a release stopped before CMake wrote its cache is
+# known again) or CMake's.
+build_mark=$build/.lq_release_build
+if [ -d "$build" ] && [ -n "$(ls -A "$build")" ] && [ ! -f "$build/CMakeCache.txt" ] && [ ! -f "$build_mark" ]; then
   echo "release: $build is neither empty nor a CMake build folder; not emptying it" >&2
   exit 1
 fi
@@ -90,6 +93,8 @@ kitname=lq_setup-$version-windows-tests.zip
 # folder of its own.
 echo "release: building lq_setup.exe and the test kit's programs in $build (the windows preset's configuration)"
 rm -rf "$build"
+mkdir -p "$build"
+: >"$build_mark"
 lq_run --log "$work/build.log" cmake --preset windows -B "$build" &&
 lq_run --append --log "$work/build.log" \
   cmake --build "$build" --target lq_setup e2e_driver planted_dll plant_control -j "$(nproc 2>/dev/null || echo 2)" || {
