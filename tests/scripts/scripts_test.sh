@@ -200,31 +200,27 @@ group_interrupt() {
   # The prefix where a user's run makes it: .wine in the checkout.
   prefix=$copy/.wine
 
-  echo "- wine-session.sh start, SIGINT while wineboot makes a fresh prefix"
-  interrupt "start/wineboot" INT wineboot "$TMPDIR" 2 130 \
-    bash "$copy/scripts/wine-session.sh" start "$work/state"
-  [ ! -s "$work/state" ] || fail "start/wineboot: the state file was written"
-  expect_clean "start/wineboot"
+  # Ctrl-C, and the terminal closed, while wineboot makes a fresh prefix.
+  for row in "INT|130" "HUP|129"; do
+    IFS='|' read -r signal status <<<"$row"
+    echo "- wine-session.sh start, SIG$signal while wineboot makes a fresh prefix"
+    interrupt "start/wineboot/SIG$signal" "$signal" wineboot "$TMPDIR" 2 "$status" \
+      bash "$copy/scripts/wine-session.sh" start "$work/state"
+    [ ! -s "$work/state" ] || fail "start/wineboot/SIG$signal: the state file was written"
+    expect_clean "start/wineboot/SIG$signal"
+  done
 
-  echo "- run.sh, SIGTERM while wineboot makes its first prefix"
-  interrupt "run.sh/wineboot" TERM wineboot "$prefix" 2 143 \
-    env LQ_HEADLESS=1 LQ_EXE="$exe" LQ_WINEPREFIX="$prefix" bash "$copy/scripts/run.sh"
-  [ ! -e "$prefix" ] || fail "run.sh/wineboot: the half-made prefix is still there: $(ls -A "$prefix")"
-  expect_clean "run.sh/wineboot"
-
-  echo "- run.sh, SIGHUP to its process group (the terminal closed) while wineboot makes its first prefix"
-  interrupt "run.sh/wineboot/SIGHUP" HUP wineboot "$prefix" 2 129 \
-    env LQ_HEADLESS=1 LQ_EXE="$exe" LQ_WINEPREFIX="$prefix" bash "$copy/scripts/run.sh"
-  [ ! -e "$prefix" ] || fail "run.sh/wineboot/SIGHUP: the half-made prefix is still there: $(ls -A "$prefix")"
-  # Nothing of the run may go on once the terminal is gone: 20 s on.
-  sleep 19
-  expect_clean "run.sh/wineboot/SIGHUP"
-
-  echo "- wine-session.sh start, SIGHUP while wineboot makes a fresh prefix"
-  interrupt "start/wineboot/SIGHUP" HUP wineboot "$TMPDIR" 2 129 \
-    bash "$copy/scripts/wine-session.sh" start "$work/state"
-  [ ! -s "$work/state" ] || fail "start/wineboot/SIGHUP: the state file was written"
-  expect_clean "start/wineboot/SIGHUP"
+  # (signal, exit status, seconds more before nothing of the run may be left:
+  # once the terminal is gone, 20 s on)
+  for row in "TERM|143|0" "HUP|129|19"; do
+    IFS='|' read -r signal status linger <<<"$row"
+    echo "- run.sh, SIG$signal to its process group while wineboot makes its first prefix"
+    interrupt "run.sh/wineboot/SIG$signal" "$signal" wineboot "$prefix" 2 "$status" \
+      env LQ_HEADLESS=1 LQ_EXE="$exe" LQ_WINEPREFIX="$prefix" bash "$copy/scripts/run.sh"
+    [ ! -e "$prefix" ] || fail "run.sh/wineboot/SIG$signal: the half-made prefix is still there: $(ls -A "$prefix")"
+    sleep "$linger"
+    expect_clean "run.sh/wineboot/SIG$signal"
+  done
 
   echo "- wine-session.sh start --prefix, killed (SIGKILL, no trap runs) while wineboot makes the prefix"
   interrupt "start --prefix/wineboot/SIGKILL" KILL wineboot "$prefix" 2 137 \
