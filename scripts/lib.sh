@@ -43,10 +43,12 @@ lq_need() {
 # Long steps run as children in a session of their own (setsid), so that
 # only the script hears Ctrl-C, and the script waits for them with `wait`:
 # bash runs a trap only between commands, and a signal would otherwise wait
-# until the step ends (a first wineboot takes 20 s). On SIGINT or SIGTERM
-# every running step and all it started get SIGTERM, each cleans up after
-# itself (the scripts among them through this same trap), and the script
-# exits 130 or 143, its EXIT trap undoing its own part.
+# until the step ends (a first wineboot takes 20 s). On SIGINT, SIGTERM or
+# SIGHUP (the terminal closed: the steps, in sessions of their own, would
+# not hear it and go on) every running step and all it started get SIGTERM,
+# each cleans up after itself (the scripts among them through this same
+# trap), and the script exits 130, 143 or 129, its EXIT trap undoing its own
+# part.
 lq_children=()
 
 # Starts a step in the background, its input /dev/null; its pid is in
@@ -156,19 +158,21 @@ lq_stop_children() {
 
 lq_on_signal() {
   # The cleanup runs to its end: a second Ctrl-C does not cut it short, and
-  # nor does a reader of our output that has gone (CTest, stopped too).
-  trap '' INT TERM PIPE
+  # nor does a reader of our output that has gone (CTest, stopped too, or
+  # the closed terminal).
+  trap '' INT TERM HUP PIPE
   set +e
-  echo "$lq_script: interrupted, cleaning up" >&2
+  echo "$lq_script: interrupted, cleaning up" >&2 2>/dev/null
   lq_stop_children
   exit "$1"
 }
 trap 'lq_on_signal 130' INT
 trap 'lq_on_signal 143' TERM
+trap 'lq_on_signal 129' HUP
 
 # Sets the script's EXIT trap: its commands run to their end, signals held
 # off, whatever fails on the way.
 lq_at_exit() {
   # shellcheck disable=SC2064  # the commands are fixed now, on purpose
-  trap "trap '' INT TERM PIPE; set +e; $1" EXIT
+  trap "trap '' INT TERM HUP PIPE; set +e; $1" EXIT
 }

@@ -8,9 +8,8 @@
 # succeeded: until then everything is made in a temporary folder inside it.
 set -euo pipefail
 
-usage() {
-  cat <<'EOF'
-usage: scripts/release.sh [--help]
+usage="usage: scripts/release.sh [--help]
+
 Builds dist/lq_setup-VERSION.zip, dist/lq_setup-VERSION-windows-tests.zip and
 dist/SHA256SUMS with the windows preset's configuration. Takes no other
 arguments; signing and folders are set in the environment:
@@ -19,14 +18,10 @@ arguments; signing and folders are set in the environment:
   LQ_SIGN_TIMESTAMP_URL  an RFC 3161 time-stamp server (optional)
   LQ_DIST_DIR            where the release goes (default: dist)
   LQ_BUILD_DIR           the build folder, emptied first (default: build/release)
-  SOURCE_DATE_EPOCH      the time of every zip entry (default: set in this script)
-EOF
-}
-if [ $# -gt 0 ]; then
-  if [ $# = 1 ] && [ "$1" = --help ]; then usage; exit 0; fi
-  usage >&2
-  exit 2
-fi
+  SOURCE_DATE_EPOCH      the time of every zip entry (default: set in this script)"
+lq_script=release
+. "$(dirname "$0")/lib.sh"
+lq_no_arguments "$@"
 
 # Folders and files given relative to where the script was started from.
 dist=$(realpath -m "${LQ_DIST_DIR:-$(dirname "$0")/../dist}")
@@ -43,6 +38,21 @@ if [ -n "$sign_pkcs12" ] || [ -n "$sign_password" ]; then
     echo "release: signing needs both LQ_SIGN_PKCS12 and LQ_SIGN_PASSWORD" >&2; exit 1; }
   [ -r "$sign_pkcs12" ] || { echo "release: cannot read $sign_pkcs12" >&2; exit 1; }
   sign_pkcs12=$(realpath "$sign_pkcs12")
+  lq_need openssl osslsigncode
+  # A wrong password is found now, not after the whole build. The password
+  # goes on a pipe; -legacy opens a file made with older ciphers (RC2, 3DES),
+  # as Windows exports them.
+  opened=0
+  for legacy in "" -legacy; do
+    # shellcheck disable=SC2086  # no option, or the one
+    if why=$(printf '%s\n' "$sign_password" |
+             openssl pkcs12 $legacy -in "$sign_pkcs12" -passin stdin -noout 2>&1); then
+      opened=1; break
+    fi
+  done
+  [ $opened = 1 ] || {
+    echo "release: $sign_pkcs12 does not open with LQ_SIGN_PASSWORD (a wrong password, or not PKCS#12): ${why%%$'\n'*}" >&2
+    exit 1; }
 elif [ -n "$sign_timestamp" ]; then
   echo "release: LQ_SIGN_TIMESTAMP_URL without a certificate (LQ_SIGN_PKCS12)" >&2; exit 1
 fi
@@ -55,13 +65,16 @@ export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-1797724800}  # 2026-12-20 00:00:00
 # zip writes local times: pin the zone so the machine's does not leak in.
 export TZ=UTC LC_ALL=C
 
-bash scripts/install-deps.sh
+lq_run bash scripts/install-deps.sh
 
 version=$(sed -n 's/^project(lq_setup VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "release: no version in CMakeLists.txt" >&2; exit 1; }
 
-# The build folder is emptied: refuse one that is not a build folder.
-if [ -d "$build" ] && [ -n "$(ls -A "$build")" ] && [ ! -f "$build/CMakeCache.txt" ]; then
+# The build folder is emptied: refuse one that is not a build folder, ours
+# (marked, so that one a release stopped before CMake wrote its cache is
+# known again) or CMake's.
+build_mark=$build/.lq_release_build
+if [ -d "$build" ] && [ -n "$(ls -A "$build")" ] && [ ! -f "$build/CMakeCache.txt" ] && [ ! -f "$build_mark" ]; then
   echo "release: $build is neither empty nor a CMake build folder; not emptying it" >&2
   exit 1
 fi
@@ -71,9 +84,7 @@ fi
 # removes the folder and leaves dist/ as it was.
 mkdir -p "$dist"
 work=$(mktemp -d "$dist/.release.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM HUP
+lq_at_exit 'rm -rf "$work"'
 zipname=lq_setup-$version.zip
 kitname=lq_setup-$version-windows-tests.zip
 
@@ -82,8 +93,11 @@ kitname=lq_setup-$version-windows-tests.zip
 # folder of its own.
 echo "release: building lq_setup.exe and the test kit's programs in $build (the windows preset's configuration)"
 rm -rf "$build"
-cmake --preset windows -B "$build" >/dev/null
-cmake --build "$build" --target lq_setup e2e_driver planted_dll plant_control -j "$(nproc 2>/dev/null || echo 2)" >"$work/build.log" || {
+mkdir -p "$build"
+: >"$build_mark"
+lq_run --log "$work/build.log" cmake --preset windows -B "$build" &&
+lq_run --append --log "$work/build.log" \
+  cmake --build "$build" --target lq_setup e2e_driver planted_dll plant_control -j "$(nproc 2>/dev/null || echo 2)" || {
   cat "$work/build.log" >&2; exit 1; }
 exe=$build/ui/lq_setup.exe
 driver=$build/tests/e2e/e2e_driver.exe

@@ -211,7 +211,7 @@ echo "== Send To shortcut =="
 find_shortcut
 if [ -n "$lnk" ] && [ -f "$lnk" ]; then
   echo "$lnk_windows"
-  lnkinfo "$lnk" | grep -E '^\s*(Local path|Relative path|Working directory|Description)' || true
+  lnkinfo -c windows-932 "$lnk" | grep -E '^\s*(Local path|Relative path|Working directory|Description)' || true
 else
   echo "(none)"
   missing=1

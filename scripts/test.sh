@@ -6,8 +6,8 @@ usage="usage: scripts/test.sh
 
 Installs what the machine lacks (scripts/install-deps.sh), then builds and
 runs each test layer, a CMake preset run by CTest, in this order: host,
-sanitize, fuzz, wine-tests, windows (about 5 minutes in all, most of it the
-end-to-end scenarios of windows; longer the first time). It stops at the first layer that fails and
+sanitize, fuzz, wine-tests, windows (about 6 minutes in all on 15 cores,
+most of it the end-to-end scenarios of windows). It stops at the first layer that fails and
 ends with one line per layer: passed or failed, tests passed of all, time.
 The output of a failed configure or build is shown; all of it is in
 build/test-logs/.
@@ -58,8 +58,13 @@ summary() {
 # sessions the layers' fixtures had started, which their stop would have
 # ended.
 interrupted() {
-  local name=$1 state
+  local name=$1 state tmp
   result[$name]=interrupted
+  # CTest writes its log under a temporary name (LOG.tmpXXXXX) until it
+  # ends: what it wrote keeps the log's own name.
+  for tmp in "$logs"/*.tmp*; do
+    [ -e "$tmp" ] && mv -f "$tmp" "${tmp%.tmp*}"
+  done
   took[$name]=$(duration $((SECONDS - layer_started)))
   for state in build/wine-tests/tests/wine_session.env build/windows/tests/e2e/wine_session_*.env; do
     [ -s "$state" ] && scripts/wine-session.sh stop "$state"

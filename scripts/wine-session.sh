@@ -45,9 +45,12 @@ shift 2
 incomplete_mark=lq-prefix-incomplete
 
 # The environment of every Wine process of a session. mscoree and mshtml
-# switched off: Wine never offers to download Mono or Gecko.
+# switched off: Wine never offers to download Mono or Gecko. winemenubuilder
+# switched off: Wine's shell starts it for every link it saves, and it opens
+# the link to make a desktop menu entry of it, so that a test deleting the
+# link meets a sharing violation (error 32); nothing here wants the entries.
 session_env() {
-  export LC_ALL=ja_JP.UTF-8 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  export LC_ALL=ja_JP.UTF-8 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 }
 
 # Wine keeps an existing prefix's architecture whatever WINEARCH says.
@@ -260,7 +263,7 @@ run)
 stop)
   [ $# -eq 0 ] || lq_bad_usage "stop: unexpected argument $1"
   # Runs to its end: half a stop would leave the session half running.
-  trap '' INT TERM
+  trap '' INT TERM HUP
   # No state, or an empty file the caller made for it: no session.
   [ -s "$state" ] || { rm -f "$state"; exit 0; }
   session_kept_for_a_look=0

@@ -6,7 +6,8 @@
 # ran, the guides are their docs/ sources in code page 932 with CR LF, each
 # in its own language; the test kit holds that same exe, this build's driver
 # with its manifest and the instructions, converted the same way; and a
-# release stopped by Ctrl-C leaves the last good one in dist/ as it was.
+# release stopped by Ctrl-C or a closed terminal leaves the last good one in
+# dist/ as it was.
 # usage: tests/release/release_test.sh LQ_SETUP_EXE E2E_DRIVER_EXE PLANTED_DLL PLANT_CONTROL_EXE
 set -euo pipefail
 usage() { echo "usage: $0 LQ_SETUP_EXE E2E_DRIVER_EXE PLANTED_DLL PLANT_CONTROL_EXE (the tested ones)"; }
@@ -25,15 +26,16 @@ copy_sources "$work/second-copy"
 release_sh=$work/one/source/scripts/release.sh
 
 echo "- refusals"
-# (arguments, exit status, where the usage goes)
+# (arguments, exit status, where the usage goes, the argument the refusal names)
 refusals=(
-  "--help|0|stdout"
-  "--nonsense|2|stderr"
-  "--sign publisher.p12|2|stderr"
-  "--help --nonsense|2|stderr"
+  "--help|0|stdout|"
+  "-h|0|stdout|"
+  "--nonsense|2|stderr|--nonsense"
+  "--sign publisher.p12|2|stderr|--sign"
+  "--help --nonsense|2|stderr|--nonsense"
 )
 for row in "${refusals[@]}"; do
-  IFS='|' read -r args want_status want_where <<<"$row"
+  IFS='|' read -r args want_status want_where want_named <<<"$row"
   status=0
   # shellcheck disable=SC2086  # the arguments are split on purpose
   LQ_DIST_DIR=$work/refused-dist LQ_BUILD_DIR=$work/refused-build \
@@ -43,6 +45,10 @@ for row in "${refusals[@]}"; do
   grep -q '^usage: scripts/release.sh' "$usage_in" || fail "release.sh $args: no usage on $want_where"
   [ ! -s "$quiet" ] || fail "release.sh $args: wrote to the other stream: $(head -c 200 "$quiet")"
   [ ! -e refused-dist ] && [ ! -e refused-build ] || fail "release.sh $args: made folders before refusing"
+  if [ -n "$want_named" ]; then
+    grep -q -e "^release: .*argument: $want_named\$" refused.err ||
+      fail "release.sh $args: the refusal does not name $want_named: $(head -1 refused.err)"
+  fi
 done
 
 # The script's times are pinned here too, to a value of the test's own.
@@ -90,29 +96,38 @@ for lang in ja en; do
 done
 echo "  $(stat -c %s "first/$kit") bytes: $(unzip -Z1 "first/$kit" | tr '\n' ' ')"
 
-echo "- Ctrl-C half way through a release"
+# Ctrl-C (SIGINT) and a closed terminal (SIGHUP) half way through a
+# release, sent to its process group as a terminal sends them: it says so,
+# exits 130 or 129, and leaves the last good release in dist/ as it was,
+# with nothing of its own beside it. The second uses the build folder the
+# first left half made, as a user's next release does.
 before=$(sums_of first)
-# With job control the release gets a process group of its own, as in a
-# terminal, and Ctrl-C reaches all of it (a background job otherwise
-# ignores SIGINT).
-set -m
-LQ_DIST_DIR=$work/first LQ_BUILD_DIR=$work/build-interrupted \
-  bash "$release_sh" >interrupted.log 2>&1 &
-release_pid=$!
-set +m
-for _ in $(seq 600); do
-  grep -q '^release: building' interrupted.log && break
-  kill -0 $release_pid 2>/dev/null || break
-  sleep 0.1
+for row in "INT|130" "HUP|129"; do
+  IFS='|' read -r signal want_status <<<"$row"
+  echo "- SIG$signal half way through a release"
+  # With job control the release gets a process group of its own, as in a
+  # terminal (a background job otherwise ignores SIGINT).
+  set -m
+  LQ_DIST_DIR=$work/first LQ_BUILD_DIR=$work/build-interrupted \
+    env --default-signal=INT,HUP bash "$release_sh" >interrupted.log 2>&1 &
+  release_pid=$!
+  set +m
+  for _ in $(seq 600); do
+    grep -q '^release: building' interrupted.log && break
+    kill -0 $release_pid 2>/dev/null || break
+    sleep 0.1
+  done
+  sleep 1
+  kill "-$signal" -- -$release_pid 2>/dev/null || fail "the release ended before SIG$signal: $(tail -3 interrupted.log)"
+  status=0
+  wait $release_pid || status=$?
+  [ "$status" = "$want_status" ] || fail "the release after SIG$signal: exit $status, expected $want_status"
+  grep -q '^release: interrupted, cleaning up' interrupted.log ||
+    fail "the release after SIG$signal does not say it was interrupted: $(tail -3 interrupted.log)"
+  [ "$(sums_of first)" = "$before" ] || {
+    diff <(echo "$before") <(sums_of first) || true
+    fail "the release interrupted by SIG$signal changed dist/ (above)"
+  }
 done
-sleep 1
-kill -INT -- -$release_pid 2>/dev/null || fail "the release ended before Ctrl-C: $(tail -3 interrupted.log)"
-status=0
-wait $release_pid || status=$?
-[ "$status" != 0 ] || fail "the interrupted release exited 0"
-[ "$(sums_of first)" = "$before" ] || {
-  diff <(echo "$before") <(sums_of first) || true
-  fail "the interrupted release changed dist/ (above)"
-}
 
 finish

@@ -5,7 +5,8 @@
 # release zip and in the test kit, carry a signature that verifies against
 # that certificate, with the time stamp, and are the unsigned release's
 # programs once the signature is taken off; SHA256SUMS matches; a release
-# with the wrong password fails and leaves the last good release whole.
+# with the wrong password is refused before it builds, and one whose signing
+# fails after the build leaves the last good release whole.
 # usage: tests/release/signing_test.sh
 set -euo pipefail
 usage() { echo "usage: $0"; }
@@ -128,20 +129,41 @@ for text in "$release/guide-ja.txt" "$release/guide-en.txt" "$kit/instructions-j
   cmp "unsigned.out/$text" "signed.out/$text" || fail "$text differs between the releases"
 done
 
-# Wrong password, into the folder of the last good release: it fails at
-# signing, does not show the password, and leaves that release whole.
+# Wrong password, into the folder of the last good release: refused before
+# anything is built, without showing the password, and that release stays
+# whole.
 before=$(sums_of signed)
+start=$SECONDS
 if LQ_SIGN_PKCS12=$work/signer.p12 LQ_SIGN_PASSWORD=not-$password \
    LQ_DIST_DIR=$work/signed LQ_BUILD_DIR=$work/build-wrong \
    bash "$root/scripts/release.sh" >wrong.log 2>&1; then
   fail "a release was made with the wrong password"
 else
-  grep -q '^release: signing failed' wrong.log || { cat wrong.log; fail "the release with the wrong password failed, but not at signing"; }
+  grep -q "^release: $work/signer.p12 does not open with LQ_SIGN_PASSWORD" wrong.log ||
+    { cat wrong.log; fail "the release with the wrong password failed, but not for the password"; }
+fi
+[ ! -e build-wrong ] || fail "the release with the wrong password built before it checked the password"
+[ $((SECONDS - start)) -le 5 ] || fail "the wrong password was found after $((SECONDS - start)) s"
+[ "$(sums_of signed)" = "$before" ] || {
+  diff <(echo "$before") <(sums_of signed) || true
+  fail "the refused release changed the last good release in its folder (above)"
+}
+grep -qF -- "$password" wrong.log && fail "the refused release printed the password"
+
+# A signing that fails after the whole build (the time-stamp server does
+# not answer): it says so and leaves the last good release whole, with
+# nothing of its own beside it.
+if LQ_SIGN_PKCS12=$work/signer.p12 LQ_SIGN_PASSWORD=$password LQ_SIGN_TIMESTAMP_URL=http://127.0.0.1:9/ \
+   LQ_DIST_DIR=$work/signed LQ_BUILD_DIR=$work/build-no-tsa \
+   bash "$root/scripts/release.sh" >no-tsa.log 2>&1; then
+  fail "a release was made with a time-stamp server that does not answer"
+else
+  grep -q '^release: signing failed' no-tsa.log || { cat no-tsa.log; fail "the release without its time-stamp server failed, but not at signing"; }
 fi
 [ "$(sums_of signed)" = "$before" ] || {
   diff <(echo "$before") <(sums_of signed) || true
   fail "the failed release changed the last good release in its folder (above)"
 }
-grep -qF -- "$password" wrong.log && fail "the failed release printed the password"
+grep -qF -- "$password" no-tsa.log && fail "the failed release printed the password"
 
 finish

@@ -1,30 +1,27 @@
 #!/usr/bin/env bash
 # The scripts as a user meets them, run from a copy of scripts/ and samples/
-# so that the checkout's dist/ and .wine/ stay as they are, with a TMPDIR of
-# their own that must be empty again afterwards.
+# in a folder whose name has a space and Japanese in it, as a user's own
+# folder may, so that the checkout's dist/ and .wine/ stay as they are, with
+# a TMPDIR of their own that must be empty again afterwards.
 # usage: tests/scripts/scripts_test.sh GROUP LQ_SETUP_EXE
-#   usage         --help, an unknown argument, no argument
-#   tools_named   a command missing from PATH is named
-#   interrupt     SIGINT and SIGTERM at each stage, the first wineboot among
-#                 them, leave nothing running or half made; a half-made
-#                 prefix is made again
-#   headless_run  run.sh without a display ticks the boxes, presses 設定する
-#                 and lists the two keys, the shortcut and path.js
+# The groups, and what each checks, are listed in tests/scripts/groups.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 group=${1:?usage: scripts_test.sh GROUP LQ_SETUP_EXE}
 exe=$(realpath "${2:?usage: scripts_test.sh GROUP LQ_SETUP_EXE}")
-checkout=$(cd "$(dirname "$0")/../.." && pwd)
+checkout=$(cd "$here/../.." && pwd)
+grep -q "^$group " "$here/groups" || { echo "scripts_test.sh: no group $group in $here/groups" >&2; exit 2; }
 
 work=$(realpath -m "${LQ_TEST_WORK:-$PWD/scripts_test_$group}")
 rm -rf "$work"
 mkdir -p "$work/tmp"
-copy=$work/checkout
+copy="$work/my work/ツール/lq"
 mkdir -p "$copy"
-cp -r "$checkout/scripts" "$checkout/samples" "$copy/"
+cp -r "$checkout/scripts" "$checkout/samples" "$checkout/.ci" "$copy/"
 mkdir -p "$copy/bench"
 cp "$checkout/bench/run.sh" "$copy/bench/"
 export TMPDIR=$work/tmp
-unset DISPLAY LQ_E2E_KEEP LQ_WINEPREFIX LQ_EXE LQ_SCREENSHOT LQ_SCREENSHOT_MESSAGE
+unset DISPLAY LQ_E2E_KEEP LQ_WINEPREFIX LQ_EXE LQ_SCREENSHOT LQ_SCREENSHOT_MESSAGE LQ_JOBS
 # Every script of ours.
 scripts=(scripts/install-deps.sh scripts/release.sh scripts/run.sh scripts/screenshot.sh
          scripts/test.sh scripts/wine-session.sh bench/run.sh)
@@ -42,9 +39,11 @@ on_exit() {
 # The processes whose environment names a Wine prefix under $1: Wine's own
 # and the X server a session started for it.
 processes_of() {
-  local p
+  local p line
   for p in /proc/[0-9]*; do
-    tr '\0' '\n' 2>/dev/null <"$p/environ" | grep -q "^WINEPREFIX=$1" && echo "${p#/proc/}"
+    while IFS= read -r -d '' line; do
+      case $line in "WINEPREFIX=$1"*) echo "${p#/proc/}"; break ;; esac
+    done 2>/dev/null <"$p/environ"
   done 2>/dev/null || true
 }
 # Whether the process runs (a zombie has ended).
@@ -71,7 +70,15 @@ expect_clean() {
   [ -z "$left" ] || fail "$case: left in TMPDIR: $left"
 }
 
-if [ "$group" = usage ]; then
+# A table's arguments, word by word, into $words: @WORK@ stands for the
+# work folder, whose name has a space in it.
+split_words() {
+  local w
+  read -ra words <<<"$1"
+  for w in "${!words[@]}"; do words[w]=${words[w]//@WORK@/"$work"}; done
+}
+
+group_usage() {
   for script in "${scripts[@]}"; do
     rc=0
     bash "$copy/$script" --help >"$work/out" 2>"$work/err" || rc=$?
@@ -89,8 +96,8 @@ if [ "$group" = usage ]; then
   # Argument mistakes of their own kind.
   while IFS='|' read -r script args; do
     rc=0
-    # shellcheck disable=SC2086  # the table's arguments, word by word
-    bash "$copy/$script" $args >"$work/out" 2>"$work/err" || rc=$?
+    split_words "$args"
+    bash "$copy/$script" ${words[@]+"${words[@]}"} >"$work/out" 2>"$work/err" || rc=$?
     [ $rc = 2 ] || fail "$script $args: exit $rc, expected 2"
     grep -q 'usage: ' "$work/err" || fail "$script $args: no usage on stderr: $(cat "$work/err")"
     if grep -q -e 'unbound variable' -e 'parameter null or not set' "$work/err"; then
@@ -108,11 +115,18 @@ bench/run.sh|0
 bench/run.sh|many
 bench/run.sh|3 4
 scripts/run.sh|--help extra
+scripts/release.sh|-h extra
 CASES
+  # A refusal names what it refuses.
+  for script in "${scripts[@]}"; do
+    bash "$copy/$script" --no-such-option >/dev/null 2>"$work/err" || true
+    grep -q -e '--no-such-option' "$work/err" ||
+      fail "$script --no-such-option: the refusal does not name the argument: $(head -1 "$work/err")"
+  done
   expect_clean usage
-fi
+}
 
-if [ "$group" = tools_named ]; then
+group_tools_named() {
   # A PATH with everything but one command.
   bin=$work/bin
   mkdir -p "$bin"
@@ -122,34 +136,38 @@ if [ "$group" = tools_named ]; then
   while IFS='|' read -r command script args; do
     mv "$bin/$command" "$work/taken-away"
     rc=0
-    # shellcheck disable=SC2086
+    split_words "$args"
     PATH=$bin LQ_HEADLESS=1 LQ_EXE=$exe LQ_WINEPREFIX=$work/prefix \
-      bash "$copy/$script" $args >"$work/out" 2>"$work/err" </dev/null || rc=$?
+      bash "$copy/$script" ${words[@]+"${words[@]}"} >"$work/out" 2>"$work/err" </dev/null || rc=$?
     [ $rc != 0 ] || fail "$script without $command: exit 0"
     grep -q "$command.*missing\|missing.*$command" "$work/err" ||
       fail "without $command, $script does not name it: $(cat "$work/err")"
     mv "$work/taken-away" "$bin/$command"
     rm -rf "$work/prefix"
     expect_clean "$script without $command"
-  done <<CASES
-xdotool|scripts/wine-session.sh|start $work/state
-Xvfb|scripts/wine-session.sh|start $work/state
+  done <<'CASES'
+xdotool|scripts/wine-session.sh|start @WORK@/state
+Xvfb|scripts/wine-session.sh|start @WORK@/state
 xdotool|scripts/run.sh|
 lnkinfo|scripts/run.sh|
 clang|scripts/install-deps.sh|
 osslsigncode|scripts/install-deps.sh|
 CASES
-fi
+}
 
-# Starts a command with SIGINT and SIGTERM heard, as a user's shell starts
-# it (a background command of a script would ignore SIGINT); waits until a process of the prefix $4 runs whose
-# command line matches $3, $5 seconds more, then sends $2 and expects the
+# Starts a command in a process group of its own with SIGINT, SIGTERM and
+# SIGHUP heard, as a user's shell starts it in a terminal (a background
+# command of a script would ignore SIGINT); waits until a process of the
+# prefix $4 runs whose command line matches $3, $5 seconds more, then sends
+# $2 to the group, as Ctrl-C and a closed terminal do, and expects the
 # command to end within 10 s with exit code $6.
 interrupt() {
   local case=$1 signal=$2 pattern=$3 prefix=$4 settle=$5 expected_rc=$6
   shift 6
-  env --default-signal=INT,TERM "$@" >"$work/out" 2>&1 </dev/null &
+  set -m
+  env --default-signal=INT,TERM,HUP "$@" >"$work/out" 2>&1 </dev/null &
   local pid=$! i p seen=0
+  set +m
   for i in $(seq 600); do
     for p in $(processes_of "$prefix"); do
       if tr '\0' ' ' 2>/dev/null <"/proc/$p/cmdline" | grep -qi -- "$pattern"; then seen=1; break; fi
@@ -161,7 +179,7 @@ interrupt() {
   [ $seen = 1 ] || { fail "$case: never saw $pattern running"; cat "$work/out"; }
   sleep "$settle"
   local start=$SECONDS rc=0
-  kill "-$signal" "$pid" 2>/dev/null || true
+  kill "-$signal" -- "-$pid" 2>/dev/null || true
   # One that does not listen is stopped after 30 s.
   for i in $(seq 300); do alive "$pid" || break; sleep 0.1; done
   kill -KILL "$pid" 2>/dev/null || true
@@ -178,25 +196,42 @@ expect_whole_prefix() {
   [ ! -e "$prefix/lq-prefix-incomplete" ] || fail "$case: $prefix is still marked half made"
 }
 
-if [ "$group" = interrupt ]; then
-  prefix=$work/prefix
+group_interrupt() {
+  # The prefix where a user's run makes it: .wine in the checkout.
+  prefix=$copy/.wine
 
-  echo "- wine-session.sh start, SIGINT while wineboot makes a fresh prefix"
-  interrupt "start/wineboot" INT wineboot "$TMPDIR" 2 130 \
-    bash "$copy/scripts/wine-session.sh" start "$work/state"
-  [ ! -s "$work/state" ] || fail "start/wineboot: the state file was written"
-  expect_clean "start/wineboot"
+  # Ctrl-C, and the terminal closed, while wineboot makes a fresh prefix.
+  for row in "INT|130" "HUP|129"; do
+    IFS='|' read -r signal status <<<"$row"
+    echo "- wine-session.sh start, SIG$signal while wineboot makes a fresh prefix"
+    interrupt "start/wineboot/SIG$signal" "$signal" wineboot "$TMPDIR" 2 "$status" \
+      bash "$copy/scripts/wine-session.sh" start "$work/state"
+    [ ! -s "$work/state" ] || fail "start/wineboot/SIG$signal: the state file was written"
+    expect_clean "start/wineboot/SIG$signal"
+  done
 
-  echo "- run.sh, SIGTERM while wineboot makes its first prefix"
-  interrupt "run.sh/wineboot" TERM wineboot "$prefix" 2 143 \
-    env LQ_HEADLESS=1 LQ_EXE="$exe" LQ_WINEPREFIX="$prefix" bash "$copy/scripts/run.sh"
-  [ ! -e "$prefix" ] || fail "run.sh/wineboot: the half-made prefix is still there: $(ls -A "$prefix")"
-  expect_clean "run.sh/wineboot"
+  # (signal, exit status, seconds more before nothing of the run may be left:
+  # once the terminal is gone, 20 s on)
+  for row in "TERM|143|0" "HUP|129|19"; do
+    IFS='|' read -r signal status linger <<<"$row"
+    echo "- run.sh, SIG$signal to its process group while wineboot makes its first prefix"
+    interrupt "run.sh/wineboot/SIG$signal" "$signal" wineboot "$prefix" 2 "$status" \
+      env LQ_HEADLESS=1 LQ_EXE="$exe" LQ_WINEPREFIX="$prefix" bash "$copy/scripts/run.sh"
+    [ ! -e "$prefix" ] || fail "run.sh/wineboot/SIG$signal: the half-made prefix is still there: $(ls -A "$prefix")"
+    sleep "$linger"
+    expect_clean "run.sh/wineboot/SIG$signal"
+  done
 
-  echo "- wine-session.sh start --prefix on a prefix a killed start left half made"
-  mkdir -p "$prefix/drive_c"
-  : >"$prefix/lq-prefix-incomplete"
-  : >"$prefix/system.reg"
+  echo "- wine-session.sh start --prefix, killed (SIGKILL, no trap runs) while wineboot makes the prefix"
+  interrupt "start --prefix/wineboot/SIGKILL" KILL wineboot "$prefix" 2 137 \
+    bash "$copy/scripts/wine-session.sh" start "$work/state" --prefix "$prefix"
+  # What a killed start leaves running goes, as a reboot would take it.
+  for p in $(processes_of "$work"); do kill -KILL "$p" 2>/dev/null || true; done
+  sleep 1
+  rm -rf "${TMPDIR:?}"/* "$work/state"
+  [ -e "$prefix/lq-prefix-incomplete" ] || fail "the killed start left its prefix unmarked: $(ls -A "$prefix" 2>&1)"
+
+  echo "- wine-session.sh start --prefix on the prefix the killed start left half made"
   bash "$copy/scripts/wine-session.sh" start "$work/state" --prefix "$prefix" >"$work/out" 2>&1 ||
     fail "start on a half-made prefix: exit $?"
   sed 's/^/  | /' "$work/out"
@@ -214,35 +249,34 @@ if [ "$group" = interrupt ]; then
   ! grep -q '設定する:' "$work/out" || fail "run.sh/dialog: the signal came after the dialog had closed"
   expect_whole_prefix "run.sh/dialog" "$prefix"
   expect_clean "run.sh/dialog" "$server"
-fi
-
-# The folder $2 where $1 is that folder with some names in their 8.3 form
-# (an alias like SCRI~BAW under Wine, SCRIPT~1 on Windows); $1 otherwise.
-long_form() {
-  local listed long i a b
-  IFS='\' read -ra listed <<<"$1"
-  IFS='\' read -ra long <<<"$2"
-  if [ ${#listed[@]} = ${#long[@]} ]; then
-    for i in "${!listed[@]}"; do
-      a=${listed[i]^^} b=${long[i]^^}
-      b=${b//[^A-Z0-9_~]/}
-      [ "$a" = "${long[i]^^}" ] && continue
-      case $a in *~*) [ "${b#"${a%%~*}"}" != "$b" ] && continue ;; esac
-      echo "$1"
-      return
-    done
-    echo "$2"
-  else
-    echo "$1"
-  fi
 }
 
-if [ "$group" = headless_run ]; then
-  prefix=$work/prefix
+# The long form of a Windows path, as Wine itself maps it to this side
+# (the registry holds a folder by its 8.3 alias, such as MY_W~2P3).
+unix_form() {
+  ( . "$work/state"; winepath -u "$1" 2>/dev/null ) || echo "(winepath failed on $1)"
+}
+group_headless_run() {
+  # The README's command as it is, with the prefix where it makes it.
+  prefix=$copy/.wine
   rc=0
-  LQ_HEADLESS=1 LQ_EXE=$exe LQ_WINEPREFIX=$prefix bash "$copy/scripts/run.sh" >"$work/out" 2>&1 || rc=$?
+  # Wine's menu builder must never run: it holds the links it reads open.
+  # Every program of the run, looked at ten times a second.
+  (
+    while :; do
+      for p in $(processes_of "$prefix"); do
+        tr '\0' ' ' 2>/dev/null <"/proc/$p/cmdline" | grep -i winemenubuilder || true
+      done
+      sleep 0.1
+    done
+  ) >"$work/menubuilder" 2>/dev/null &
+  watcher=$!
+  LQ_HEADLESS=1 LQ_EXE=$exe bash "$copy/scripts/run.sh" >"$work/out" 2>&1 || rc=$?
+  kill "$watcher" 2>/dev/null || fail "the watch for winemenubuilder stopped early"
+  wait "$watcher" 2>/dev/null || true
   sed 's/^/  | /' "$work/out"
   [ $rc = 0 ] || fail "run.sh: exit $rc"
+  [ ! -s "$work/menubuilder" ] || fail "winemenubuilder ran: $(sort -u "$work/menubuilder" | head -3)"
   grep -q 'Making the win32 Wine prefix in .*(about 20 s, once)' "$work/out" ||
     fail "run.sh does not say that it makes the prefix and how long that takes"
   # What the three ticked boxes and 設定する write, as the listing shows it
@@ -266,16 +300,21 @@ EXPECTED
   stage='Z:'$(printf '%s' "$copy/dist/lorviq" | tr / '\\')
   expected=${expected//@STAGE@/"$stage"}
   expected=${expected//@USER@/"$(id -un)"}
+  # The pages are registered by the folder's 8.3 path: Wine, in a session
+  # on the run's prefix, says which folder that is.
+  bash "$copy/scripts/wine-session.sh" start "$work/state" --prefix "$prefix" >"$work/session.out" 2>&1 ||
+    { cat "$work/session.out"; fail "no Wine session on the run's prefix"; }
   got=$(sed -n '/^== Context-menu/,$p' "$work/out" | sed -E '/^$/d; s/^== (Context-menu|Send To|path\.js).*/== \1/' |
         tr -s ' \t' ' ' | sed 's/^ //' |
         while IFS= read -r line; do
-          # The pages are registered by the folder's 8.3 path.
           case $line in
             *' REG_SZ '*) folder=${line#* REG_SZ }; page=${folder##*\\}; folder=${folder%\\*}
-                          line="${line%% REG_SZ *} REG_SZ $(long_form "$folder" "$stage")\\$page" ;;
+                          if [ "$(unix_form "$folder")" = "$copy/dist/lorviq" ]; then folder=$stage; fi
+                          line="${line%% REG_SZ *} REG_SZ $folder\\$page" ;;
           esac
           printf '%s\n' "$line"
         done)
+  bash "$copy/scripts/wine-session.sh" stop "$work/state"
   [ "$got" = "$expected" ] || {
     fail "the listing is not what the three boxes and 設定する write:"
     diff <(printf '%s\n' "$expected") <(printf '%s\n' "$got") | sed 's/^/  /' || true
@@ -294,9 +333,114 @@ EXPECTED
   done
   server=$(cat "$prefix/wineserver" 2>/dev/null || echo none)
   expect_clean "run.sh" "$server"
-fi
+}
 
-case $group in usage|tools_named|interrupt|headless_run) ;; *) fail "no group $group" ;; esac
+# test.sh's verdict as .ci/run and a person read it: cmake and ctest are
+# stand-ins on PATH that configure, build or pass each layer as the case
+# says ($LQ_FAKE_STEP: LAYER:configure, LAYER:build, LAYER:tests fail; LAYER:hang
+# hangs in that layer's tests), writing the log as CTest writes it, under a
+# temporary name until it ends.
+fake_tools() {
+  local bin=$work/fake-bin
+  mkdir -p "$bin"
+  cat >"$bin/cmake" <<'FAKE'
+#!/usr/bin/env bash
+# cmake --preset NAME | cmake --build --preset NAME -j N
+if [ "$1" = --build ]; then step=build preset=$3; else step=configure preset=$2; fi
+echo "fake cmake: $step $preset"
+[ "${LQ_FAKE_STEP:-}" != "$preset:$step" ] || { echo "fake cmake: $step of $preset failed"; exit 1; }
+FAKE
+  cat >"$bin/ctest" <<'FAKE'
+#!/usr/bin/env bash
+# ctest --preset NAME -j N --output-log FILE
+preset=$2 log=$6
+echo "Test project $preset" >"$log.tmp0a1b2"
+if [ "${LQ_FAKE_STEP:-}" = "$preset:hang" ]; then
+  echo "hanging" >>"$log.tmp0a1b2"
+  sleep 300 & wait
+fi
+if [ "${LQ_FAKE_STEP:-}" = "$preset:tests" ]; then
+  echo "75% tests passed, 1 tests failed out of 4" >>"$log.tmp0a1b2"; rc=8
+else
+  # As CTest writes it to a terminal: coloured.
+  printf '\033[0;32m100%% tests passed\033[0;0m, 0 tests failed out of 4\n' >>"$log.tmp0a1b2"; rc=0
+fi
+cat "$log.tmp0a1b2"
+mv "$log.tmp0a1b2" "$log"
+exit $rc
+FAKE
+  chmod +x "$bin/cmake" "$bin/ctest"
+  fake_path=$bin:$PATH
+}
+
+group_test_summary() {
+  fake_tools
+  local step command want_rc want_summary want_err signal rc pid got want left
+  # (the failing step, what runs, the signal sent, exit status, the summary
+  # lines in order, a line on stderr)
+  while IFS='|' read -r step command signal want_rc want_summary want_err; do
+    local case="$command, ${step:-nothing} failing${signal:+, SIG$signal}"
+    echo "- $case"
+    rm -rf "$copy/build"
+    rc=0
+    if [ -n "$signal" ]; then
+      # Sent to the process group once the hanging layer's tests run.
+      set -m
+      PATH=$fake_path LQ_FAKE_STEP=$step env --default-signal=INT,TERM,HUP \
+        bash "$copy/$command" >"$work/out" 2>"$work/err" </dev/null &
+      pid=$!
+      set +m
+      for _ in $(seq 100); do
+        grep -qs hanging "$copy"/build/test-logs/*.tmp* && break
+        sleep 0.1
+      done
+      kill "-$signal" -- "-$pid"
+      wait "$pid" || rc=$?
+      [ "$rc" = "$want_rc" ] || fail "$case: exit $rc after SIG$signal, expected $want_rc"
+    else
+      PATH=$fake_path LQ_FAKE_STEP=$step bash "$copy/$command" >"$work/out" 2>"$work/err" </dev/null || rc=$?
+      [ "$rc" = "$want_rc" ] || fail "$case: exit $rc, expected $want_rc"
+    fi
+    sed 's/^/  | /' "$work/out"
+    # The summary's lines, blanks squeezed, times as TIME.
+    got=$(sed -n '/^== summary/,$p' "$work/out" | tr -s ' ' | sed 's/^ //; s/ [0-9]*m[0-9][0-9]s$/ TIME/' |
+          grep -v '^total \|^== summary' || true)
+    want=$(tr ';' '\n' <<<"$want_summary")
+    [ "$got" = "$want" ] || {
+      fail "$case: the summary is not what happened:"
+      diff <(printf '%s\n' "$want") <(printf '%s\n' "$got") | sed 's/^/  /' || true
+    }
+    grep -q '^total [0-9]*m[0-9][0-9]s$' <(sed -n '/^== summary/,$p' "$work/out" | tr -s ' ' | sed 's/^ //') ||
+      fail "$case: no total time in the summary"
+    if [ -n "$want_err" ]; then
+      grep -qx -- "$want_err" "$work/err" || fail "$case: stderr does not say \"$want_err\": $(cat "$work/err")"
+    else
+      ! grep -q '^test: ' "$work/err" || fail "$case: a failure on stderr: $(grep '^test: ' "$work/err")"
+    fi
+    case $step in
+      *:configure|*:build) grep -q "fake cmake: ${step#*:} of ${step%%:*} failed" "$work/out" ||
+                             fail "$case: the failed step's output is not shown" ;;
+    esac
+    # A log that CTest was still writing keeps its name and what it holds.
+    left=$(cd "$copy/build/test-logs" && ls | grep '\.tmp' || true)
+    [ -z "$left" ] || fail "$case: left in build/test-logs: $left"
+    if [ "$step" = windows:hang ]; then
+      grep -q hanging "$copy/build/test-logs/windows-ctest.log" 2>/dev/null ||
+        fail "$case: the interrupted layer's log is gone: $(ls "$copy/build/test-logs")"
+    fi
+  done <<'CASES'
+|scripts/test.sh||0|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz passed 4 of 4 tests TIME;wine-tests passed 4 of 4 tests TIME;windows passed 4 of 4 tests TIME|
+sanitize:tests|scripts/test.sh||1|host passed 4 of 4 tests TIME;sanitize failed 3 of 4 tests TIME;fuzz did not run;wine-tests did not run;windows did not run|test: a layer failed; see its output above, or build/test-logs/
+fuzz:configure|scripts/test.sh||1|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz failed to configure TIME;wine-tests did not run;windows did not run|test: a layer failed; see its output above, or build/test-logs/
+wine-tests:build|.ci/run||1|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz passed 4 of 4 tests TIME;wine-tests failed to build TIME;windows did not run|test: a layer failed; see its output above, or build/test-logs/
+windows:hang|scripts/test.sh|INT|130|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz passed 4 of 4 tests TIME;wine-tests passed 4 of 4 tests TIME;windows interrupted TIME|test: interrupted
+windows:hang|.ci/run|HUP|129|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz passed 4 of 4 tests TIME;wine-tests passed 4 of 4 tests TIME;windows interrupted TIME|test: interrupted
+CASES
+  expect_clean test_summary
+}
+
+declare -F "group_$group" >/dev/null || { echo "scripts_test.sh: group $group has no checks" >&2; exit 2; }
+"group_$group"
 if [ $failures -gt 0 ]; then
   echo "$failures failure(s)"
   exit 1

@@ -1,8 +1,10 @@
 // The stand-in's machine state: the temporary folder, the call log and the
 // faults a test asks for.
 #include <ftw.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/standin/internal.h"
@@ -28,6 +30,25 @@ DWORD lastError = 0;
 int RemoveEntry(const char *path, const struct stat *, int, struct FTW *)
 {
     return remove(path);
+}
+
+char rootForSignal[4096];  // the folder again, for the handler: it may not allocate
+
+// A test process ended by SIGTERM (a test run stopped) takes its folder
+// with it: rm in a child, async-signal-safe calls only, then the default.
+void RemoveOnTerm(int signo)
+{
+    if (rootForSignal[0] != '\0') {
+        pid_t pid = fork();
+        if (pid == 0) {
+            execl("/bin/rm", "rm", "-rf", rootForSignal, (char *)NULL);
+            _exit(127);
+        }
+        if (pid > 0)
+            waitpid(pid, NULL, 0);
+    }
+    signal(signo, SIG_DFL);
+    raise(signo);
 }
 
 }  // namespace
@@ -57,9 +78,16 @@ const std::string &StandinRoot(void)
 
 void StandinCleanup(void)
 {
+    // SIGTERM waits while the folder changes: the handler then knows it.
+    sigset_t term, before;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    sigprocmask(SIG_BLOCK, &term, &before);
     if (!root.empty())
         nftw(root.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
     root.clear();
+    rootForSignal[0] = '\0';
+    sigprocmask(SIG_SETMASK, &before, NULL);
 }
 
 void StandinReset(void)
@@ -67,8 +95,17 @@ void StandinReset(void)
     // The folder goes when the process ends too: the fuzzer resets once and
     // never calls StandinCleanup.
     static BOOL cleanupAtExit = FALSE;
-    if (!cleanupAtExit && atexit(StandinCleanup) == 0)
+    if (!cleanupAtExit && atexit(StandinCleanup) == 0) {
         cleanupAtExit = TRUE;
+        // Unless the process has a SIGTERM handler of its own (libFuzzer's).
+        struct sigaction term;
+        if (sigaction(SIGTERM, NULL, &term) == 0 && term.sa_handler == SIG_DFL)
+            signal(SIGTERM, RemoveOnTerm);
+    }
+    sigset_t term, before;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    sigprocmask(SIG_BLOCK, &term, &before);
     StandinCleanup();
     const char *tmp = getenv("TMPDIR");
     std::string pattern = std::string(tmp != NULL && *tmp != '\0' ? tmp : "/tmp") +
@@ -80,6 +117,9 @@ void StandinReset(void)
         abort();
     }
     root = name.data();
+    if (root.size() < sizeof rootForSignal)
+        memcpy(rootForSignal, root.c_str(), root.size() + 1);
+    sigprocmask(SIG_SETMASK, &before, NULL);
 
     StandinModuleFileName.clear();
     StandinAppDataFolder.clear();
