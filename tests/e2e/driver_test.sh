@@ -185,6 +185,19 @@ refusals() {
     [ $rc = 0 ] || fail "the link was removed, but the run failed ($rc): $said"
   fi
   clear_machine
+
+  echo "- a folder in the driver's own folder whose name the code page lacks: a¥..¥..¥lq docs"
+  make_docs
+  make_marked_root
+  mkdir "$root/a¥..¥..¥lq docs"
+  printf 'x\r\n' >"$root/a¥..¥..¥lq docs/x.txt"
+  before=$(docs)
+  drive
+  after=$(docs)
+  [ "$before" = "$after" ] || fail "files elsewhere changed:"$'\n'"$(diff <(echo "$before") <(echo "$after") || true)"
+  [ $rc = 0 ] || fail "the run failed ($rc): $said"
+  [ ! -e "$root" ] || fail "the run left its working folder: $(ls -R "$root")"
+  clear_machine
 }
 
 interrupted() {

@@ -1,51 +1,81 @@
 // Test helpers that need what only Windows itself has (folder enumeration).
 #include "tests/support/machine.h"
 
+#include <string>
+
+// What is found in a folder is named and removed in UTF-16: the ANSI calls
+// would give a name the code page lacks in its best fit, in which a yen
+// sign becomes a backslash and x¥..¥y names a folder elsewhere.
+static std::wstring Wide(LPCSTR text)
+{
+    int length = MultiByteToWideChar(CP_ACP, 0, text, -1, NULL, 0);
+    std::wstring wide(length > 0 ? length : 1, L'\0');
+    if (length > 0)
+        MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], length);
+    wide.resize(wide.size() - 1);
+    return wide;
+}
+
+static BOOL DeleteTree(const std::wstring &folder, DWORD attributes);
+
 // A junction or a symbolic link is removed as the link it is, never
-// entered: RemoveDirectoryA on a directory link and DeleteFileA on a file
+// entered: RemoveDirectoryW on a directory link and DeleteFileW on a file
 // link remove the link and leave its target alone. The directory bit alone
 // would take a link to a folder for a folder of our own.
-static BOOL RemoveEntry(LPCSTR path, DWORD attributes)
+static BOOL RemoveEntry(const std::wstring &path, DWORD attributes)
 {
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
         if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-            return RemoveDirectoryA(path);
-        return DeleteFileA(path);
+            return RemoveDirectoryW(path.c_str());
+        return DeleteFileW(path.c_str());
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-        return DeleteFolderTree(path);
-    SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
-    return DeleteFileA(path);
+        return DeleteTree(path, attributes);
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    return DeleteFileW(path.c_str());
 }
 
-BOOL DeleteFolderContents(LPCSTR folder, LPCSTR keep)
+static BOOL DeleteContents(const std::wstring &folder, const std::wstring &keep)
 {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(JoinForTest(folder, "*").c_str(), &found);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return GetLastError() == ERROR_FILE_NOT_FOUND;
     DWORD error = ERROR_SUCCESS;
     do {
-        std::string name = found.cFileName;
-        if (name == "." || name == ".." || (keep && !lstrcmpiA(name.c_str(), keep)))
+        std::wstring name = found.cFileName;
+        if (name == L"." || name == L".." || (!keep.empty() && !lstrcmpiW(name.c_str(), keep.c_str())))
             continue;
-        if (!RemoveEntry(JoinForTest(folder, name).c_str(), found.dwFileAttributes) && error == ERROR_SUCCESS)
+        if (!RemoveEntry(folder + L"\\" + name, found.dwFileAttributes) && error == ERROR_SUCCESS)
             error = GetLastError();
-    } while (FindNextFileA(search, &found));
+    } while (FindNextFileW(search, &found));
     FindClose(search);
     // The error of the first entry that stayed, not the search's end.
     SetLastError(error);
     return error == ERROR_SUCCESS;
 }
 
-BOOL DeleteFolderTree(LPCSTR folder)
+static BOOL DeleteTree(const std::wstring &folder, DWORD attributes)
 {
-    DWORD attributes = GetFileAttributesA(folder);
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return TRUE;
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return RemoveEntry(folder, attributes);
-    if (!DeleteFolderContents(folder, NULL))
+    if (!DeleteContents(folder, L""))
         return FALSE;
-    return RemoveDirectoryA(folder);
+    return RemoveDirectoryW(folder.c_str());
+}
+
+BOOL DeleteFolderContents(LPCSTR folder, LPCSTR keep)
+{
+    return DeleteContents(Wide(folder), keep ? Wide(keep) : L"");
+}
+
+BOOL DeleteFolderTree(LPCSTR folder)
+{
+    std::wstring wide = Wide(folder);
+    DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+    return DeleteTree(wide, attributes);
 }
