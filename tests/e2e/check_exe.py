@@ -53,6 +53,10 @@ CONTROLS = [
 failures = []
 
 
+# The only UTF-16 calls outside KERNEL32: they read the folders the tool
+# takes from Windows a second time, to check that the ANSI name is exact.
+FOLDER_NAME_READERS = {'RegQueryValueExW', 'SHGetSpecialFolderPathW'}
+
 def check(ok, what):
     if not ok:
         failures.append(what)
@@ -231,7 +235,7 @@ def main():
         dll = entry.dll.decode().lower()
         names = [i.name.decode() for i in entry.imports if i.name]
         if dll in ('user32.dll', 'advapi32.dll', 'shell32.dll', 'shlwapi.dll'):
-            wide = [n for n in names if n.endswith('W')]
+            wide = [n for n in names if n.endswith('W') and n not in FOLDER_NAME_READERS]
             check(not wide, '%s: wide entry points %r in an ANSI program' % (dll, wide))
     user32 = [i.name.decode() for e in pe.DIRECTORY_ENTRY_IMPORT if e.dll.lower() == b'user32.dll'
               for i in e.imports]

@@ -307,6 +307,21 @@ void StandinMakeFolderW(LPCSTR parent, LPCWSTR name, LPCSTR shortName)
         shortNames.push_back(ShortName{ hostParent, hostName, shortName });
 }
 
+void StandinStripShortName(LPCSTR path)
+{
+    std::string host;
+    if (!StandinMapPath(path, &host))
+        return;
+    size_t slash = host.rfind('/');
+    for (size_t i = 0; i < shortNames.size();) {
+        if (shortNames[i].hostParent == host.substr(0, slash) &&
+            shortNames[i].longName == host.substr(slash + 1))
+            shortNames.erase(shortNames.begin() + (long)i);
+        else
+            i++;
+    }
+}
+
 DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize)
 {
     StandinCall asked = StandinCallNamed("GetModuleFileNameW");

@@ -37,6 +37,9 @@ void StandinSetBestFit(WCHAR character, LPCSTR bytes);
 // with the 8.3 alias shortName (NULL: none, as on a volume without 8.3
 // names). A name the code page can say is made as CreateDirectoryA would.
 void StandinMakeFolderW(LPCSTR parent, LPCWSTR name, LPCSTR shortName);
+// Takes the 8.3 alias away from what path names, as stripping a volume of
+// its 8.3 names does: a fixture made through the alias is left without one.
+void StandinStripShortName(LPCSTR path);
 
 // Calls, in the order made since the last reset or StandinClearCallLog.
 int StandinCallCount(void);
