@@ -6,7 +6,13 @@
 int WriteDataPathScript(HWND hDlg, LPCSTR longToolFolder)
 {
     char dataPath[MAX_PATH];
-    if (!SHGetSpecialFolderPathA(hDlg, dataPath, CSIDL_APPDATA, FALSE))
+    WCHAR wideAppData[MAX_PATH];
+    if (!SHGetSpecialFolderPathA(hDlg, dataPath, CSIDL_APPDATA, FALSE) ||
+        !SHGetSpecialFolderPathW(hDlg, wideAppData, CSIDL_APPDATA, FALSE))
+        return 0;
+    // path.js must name the folder the pages will find: where the code page
+    // can say neither form of it, nothing is made or written.
+    if (MakeExactAnsiPath(wideAppData, dataPath) != FORM_EXACT)
         return 0;
     if (!JoinPath(dataPath, DataFolderName))
         return 0;

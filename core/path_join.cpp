@@ -55,3 +55,40 @@ BOOL AppendToPath(LPSTR path, LPCSTR text)
     lstrcatA(path, text);
     return TRUE;
 }
+
+// wide in the ANSI code page only where each character has a form of its
+// own there: no best fit, no default character.
+static PathForm SayExactly(LPCWSTR wide, LPSTR ansi)
+{
+    BOOL usedDefault = FALSE;
+    if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, ansi, MAX_PATH,
+                            NULL, &usedDefault) == 0)
+        return FORM_FAILED;
+    return usedDefault ? FORM_UNSAYABLE : FORM_EXACT;
+}
+
+static BOOL SameBytes(LPCSTR a, LPCSTR b)
+{
+    while (*a != '\0' && *a == *b) {
+        a++;
+        b++;
+    }
+    return *a == *b;
+}
+
+PathForm MakeExactAnsiPath(LPCWSTR wide, LPSTR ansi)
+{
+    char exact[MAX_PATH];
+    PathForm form = SayExactly(wide, exact);
+    if (form == FORM_FAILED || (form == FORM_EXACT && SameBytes(exact, ansi)))
+        return form;
+
+    // The 8.3 form is the only other name of the same folder; where the
+    // volume makes none, Windows gives the long form back, which fails the
+    // same check again.
+    WCHAR shortWide[MAX_PATH];
+    DWORD length = GetShortPathNameW(wide, shortWide, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return FORM_UNSAYABLE;
+    return SayExactly(shortWide, ansi) == FORM_EXACT ? FORM_EXACT : FORM_UNSAYABLE;
+}

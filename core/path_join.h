@@ -33,4 +33,22 @@ BOOL AppendToPath(LPSTR path, LPCSTR text);
 enum PathState { PATH_FILE, PATH_FOLDER, PATH_MISSING, PATH_UNREADABLE };
 PathState LookAtPath(LPCSTR path);
 
+// How a path that Windows gave both in the ANSI code page and in UTF-16
+// reads in that code page. The ANSI calls convert with the code page's best
+// fit: a character it lacks becomes a look-alike or '?', and the path then
+// names another folder or none (a yen sign in code page 932 becomes a
+// backslash).
+enum PathForm {
+    FORM_EXACT,      // the ANSI path names exactly the folder meant
+    FORM_UNSAYABLE,  // neither the path nor its 8.3 form can be said
+    FORM_FAILED,     // a conversion failed: no form at all
+};
+
+// Checks ansi, the MAX_PATH path an ANSI call gave, against wide, the same
+// path as the UTF-16 call gives it. Where ansi names wide exactly, it stays
+// as it is; where it does not, ansi becomes the 8.3 form of wide, if the
+// code page can say that exactly. Anything but FORM_EXACT leaves ansi not
+// to be used.
+PathForm MakeExactAnsiPath(LPCWSTR wide, LPSTR ansi);
+
 #endif

@@ -9,10 +9,32 @@ enum FolderLookup {
     FOLDER_UNREADABLE,  // the registry would not say
 };
 
+// The value folderValueName of the open key in UTF-16, as the registry
+// keeps it, checked to be what the ANSI query gave as folder; where it is
+// not, folder becomes its 8.3 form (see MakeExactAnsiPath).
+static PathForm QueryExactFolder(HKEY key, LPCSTR folderValueName, LPSTR folder)
+{
+    // Value names are short: the table's own.
+    WCHAR valueName[MAX_PATH];
+    if (MultiByteToWideChar(CP_ACP, 0, folderValueName, -1, valueName, MAX_PATH) == 0)
+        return FORM_FAILED;
+    // Room for a terminator the value may lack.
+    WCHAR wideFolder[MAX_PATH + 1];
+    DWORD type = REG_NONE;
+    DWORD size = MAX_PATH * sizeof(WCHAR);
+    if (RegQueryValueExW(key, valueName, NULL, &type, (LPBYTE)wideFolder, &size) !=
+            ERROR_SUCCESS ||
+        type != REG_SZ)
+        return FORM_FAILED;
+    wideFolder[size / sizeof(WCHAR)] = 0;
+    return MakeExactAnsiPath(wideFolder, folder);
+}
+
 // Reads the Send To folder from the shell-folders key and builds the link
 // path in it. A value other programs may have left unusable (missing, not
 // REG_SZ, empty, unterminated in its MAX_PATH bytes, longer than that, or
-// too long for the link path) counts as no folder.
+// too long for the link path) counts as no folder. A folder the code page
+// cannot name (nor its 8.3 form) is one the tool can't look at.
 static FolderLookup GetShortcutPath(LPCSTR folderValueName, LPSTR linkPath)
 {
     HKEY key;
@@ -26,26 +48,34 @@ static FolderLookup GetShortcutPath(LPCSTR folderValueName, LPSTR linkPath)
     DWORD size = sizeof(folder);
     LONG queried = RegQueryValueExA(key, folderValueName, NULL, &type,
                                     (LPBYTE)folder, &size);
-    RegCloseKey(key);
+    FolderLookup lookup = FOLDER_FOUND;
     if (queried == ERROR_FILE_NOT_FOUND || queried == ERROR_MORE_DATA)
-        return FOLDER_ABSENT;
-    if (queried != ERROR_SUCCESS)
-        return FOLDER_UNREADABLE;
-    if (type != REG_SZ || size == 0 || size > sizeof(folder))
-        return FOLDER_ABSENT;
+        lookup = FOLDER_ABSENT;
+    else if (queried != ERROR_SUCCESS)
+        lookup = FOLDER_UNREADABLE;
+    else if (type != REG_SZ || size == 0 || size > sizeof(folder))
+        lookup = FOLDER_ABSENT;
 
     // A REG_SZ may have been stored without its terminator: only the bytes
     // the query returned are ours.
     DWORD length = 0;
-    while (length < size && folder[length] != '\0')
-        length++;
-    if (length == size) {
-        if (size == sizeof(folder))
-            return FOLDER_ABSENT;
-        folder[size] = '\0';
+    if (lookup == FOLDER_FOUND) {
+        while (length < size && folder[length] != '\0')
+            length++;
+        if (length == size) {
+            if (size == sizeof(folder))
+                lookup = FOLDER_ABSENT;
+            else
+                folder[size] = '\0';
+        }
+        if (length == 0)
+            lookup = FOLDER_ABSENT;
     }
-    if (length == 0)
-        return FOLDER_ABSENT;
+    if (lookup == FOLDER_FOUND && QueryExactFolder(key, folderValueName, folder) != FORM_EXACT)
+        lookup = FOLDER_UNREADABLE;
+    RegCloseKey(key);
+    if (lookup != FOLDER_FOUND)
+        return lookup;
 
     // Plain concatenation: the folder is taken as the registry gives it.
     if (!CopyPath(linkPath, folder) || !AppendToPath(linkPath, "\\") ||
@@ -60,6 +90,13 @@ static BOOL GetShortcutTarget(LPSTR targetPath)
 {
     DWORD length = GetCurrentDirectoryA(MAX_PATH, targetPath);
     if (length == 0 || length >= MAX_PATH)
+        return FALSE;
+    // A current directory the code page cannot name would give a target in
+    // another folder or none.
+    WCHAR wideDirectory[MAX_PATH];
+    length = GetCurrentDirectoryW(MAX_PATH, wideDirectory);
+    if (length == 0 || length >= MAX_PATH ||
+        MakeExactAnsiPath(wideDirectory, targetPath) != FORM_EXACT)
         return FALSE;
 
     char script[MAX_PATH];

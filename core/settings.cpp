@@ -3,19 +3,28 @@
 #include "core/path_join.h"
 
 // The folder of the running executable, in its long form (as the module file
-// name gives it) and its 8.3 form. FALSE when either can't be had whole.
-static BOOL GetToolFolders(LPSTR longFolder, LPSTR shortFolder)
+// name gives it) and its 8.3 form. FORM_FAILED when either can't be had
+// whole; FORM_UNSAYABLE when the code page can name the folder in neither
+// form, so that the ANSI name would be another folder or none.
+static PathForm GetToolFolders(LPSTR longFolder, LPSTR shortFolder)
 {
     // A name that fills the buffer has been cut short.
     DWORD length = GetModuleFileNameA(NULL, longFolder, MAX_PATH);
     if (length == 0 || length >= MAX_PATH)
-        return FALSE;
+        return FORM_FAILED;
+    WCHAR wideName[MAX_PATH];
+    length = GetModuleFileNameW(NULL, wideName, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return FORM_FAILED;
+    PathForm form = MakeExactAnsiPath(wideName, longFolder);
+    if (form != FORM_EXACT)
+        return form;
     if (!PathRemoveFileSpecA(longFolder))
-        return FALSE;
+        return FORM_FAILED;
 
     // GetShortPathNameA gives the size it needs when the buffer is short.
     length = GetShortPathNameA(longFolder, shortFolder, MAX_PATH);
-    return length != 0 && length < MAX_PATH;
+    return length != 0 && length < MAX_PATH ? FORM_EXACT : FORM_FAILED;
 }
 
 static void ShowOutcome(HWND hDlg, LPCSTR text, UINT icon)
@@ -47,10 +56,14 @@ static void ApplyChoices(HWND hDlg, int report, PassOutcome *outcome)
     char shortFolder[MAX_PATH];
 
     // Without its own folder the tool can find no page: nothing that points
-    // into that folder is written or removed.
-    BOOL haveFolder = GetToolFolders(longFolder, shortFolder);
+    // into that folder is written or removed. A folder the code page cannot
+    // name is there all the same, with its pages: not found would be untrue.
+    PathForm folderForm = GetToolFolders(longFolder, shortFolder);
+    BOOL haveFolder = folderForm == FORM_EXACT;
     if (haveFolder)
         ApplyMenuEntries(hDlg, shortFolder, outcome);
+    else if (folderForm == FORM_UNSAYABLE)
+        outcome->writeFailed = TRUE;
     else
         outcome->notFound = TRUE;
     ApplySendToShortcut(hDlg, IDC_SENDTO, SendToValueName, outcome);

@@ -23,15 +23,22 @@ static void RestrictDllSearch(void)
 {
     typedef BOOL (WINAPI *SetDefaultDllDirectoriesProc)(DWORD);
     // Windows 8 and later, and Windows 7 with KB2533623.
-    SetDefaultDllDirectoriesProc setDefaultDllDirectories =
-        (SetDefaultDllDirectoriesProc)(void *)GetProcAddress(
+    // The build says whether to look for it: lq_setup.exe always does; the
+    // end-to-end tests build a copy that does not, to run the branch below
+    // on a Windows (or Wine) that has the call.
+    SetDefaultDllDirectoriesProc setDefaultDllDirectories = NULL;
+    if (LQ_LOOK_FOR_DLL_DIRECTORIES)
+        setDefaultDllDirectories = (SetDefaultDllDirectoriesProc)(void *)GetProcAddress(
             GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories");
     if (setDefaultDllDirectories != NULL &&
         setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32))
         return;
 
     // The current directory leaves the search; the program's folder cannot,
-    // so what would be looked for there is loaded from System32 first.
+    // so what would be looked for there is loaded from System32 first. A
+    // DLL loaded by its full path alone would still have its own imports
+    // looked for in the program's folder first: with the altered search
+    // path they are looked for in System32, beside it.
     SetDllDirectoryA("");
     char path[MAX_PATH];
     UINT length = GetSystemDirectoryA(path, MAX_PATH);
@@ -41,7 +48,7 @@ static void RestrictDllSearch(void)
         char dll[MAX_PATH];
         // A DLL this Windows does not have is no DLL to plant either.
         if (CopyPath(dll, path) && JoinPath(dll, PreloadedDlls[i]))
-            LoadLibraryA(dll);
+            LoadLibraryExA(dll, NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
     }
 }
 

@@ -1,8 +1,10 @@
 #!/usr/bin/python3
-"""Checks the built lq_setup.exe as a file, as a security scanner reads it: 32-bit
-GUI program for Windows 7 and later, exactly its seven system DLLs, no timestamp,
+"""Checks the built lq_setup.exe as a file, as a security scanner reads it: at most
+16 KiB, 32-bit GUI program for Windows 7 and later, exactly its seven system DLLs
+(and no UTF-16 calls but the folder-name readers), no timestamp,
 the linker's safety flags, and exactly its Japanese resources (dialog, icon,
 version, application manifest, each manifest element where Windows reads it)."""
+import os
 import struct
 import sys
 import xml.etree.ElementTree as ET
@@ -52,6 +54,10 @@ CONTROLS = [
 
 failures = []
 
+
+# The only UTF-16 calls outside KERNEL32: they read the folders the tool
+# takes from Windows a second time, to check that the ANSI name is exact.
+FOLDER_NAME_READERS = {'RegQueryValueExW', 'SHGetSpecialFolderPathW'}
 
 def check(ok, what):
     if not ok:
@@ -209,7 +215,13 @@ def check_manifest(data, version):
     check(dependencies == want, 'manifest dependencies %r, expected %r' % (dependencies, want))
 
 
+# What the program may weigh, unsigned: a dialog and a few calls.
+SIZE_LIMIT = 16 * 1024
+
+
 def main():
+    size = os.path.getsize(sys.argv[1])
+    check(size <= SIZE_LIMIT, '%d bytes, more than %d' % (size, SIZE_LIMIT))
     pe = pefile.PE(sys.argv[1])
     check(pe.FILE_HEADER.Machine == 0x14C, 'machine 0x%X, expected i386' % pe.FILE_HEADER.Machine)
     check(pe.OPTIONAL_HEADER.Subsystem == 2, 'subsystem %d, expected GUI' % pe.OPTIONAL_HEADER.Subsystem)
@@ -231,7 +243,7 @@ def main():
         dll = entry.dll.decode().lower()
         names = [i.name.decode() for i in entry.imports if i.name]
         if dll in ('user32.dll', 'advapi32.dll', 'shell32.dll', 'shlwapi.dll'):
-            wide = [n for n in names if n.endswith('W')]
+            wide = [n for n in names if n.endswith('W') and n not in FOLDER_NAME_READERS]
             check(not wide, '%s: wide entry points %r in an ANSI program' % (dll, wide))
     user32 = [i.name.decode() for e in pe.DIRECTORY_ENTRY_IMPORT if e.dll.lower() == b'user32.dll'
               for i in e.imports]

@@ -615,11 +615,13 @@ static void ExpectMarks_(int line, LPCSTR folder, const char *const *names, int 
 // must leave every mark, so the scenario cannot pass by seeing nothing.
 static void DllsPlantedBesideTool(void)
 {
-    // The name Wine can show: it loads uxtheme for Common Controls 6 after
-    // the tool's first line has run. Its user32 pulls version and imm32 in
-    // before that line, and its comctl32 loads msimg32 outside the tool's
-    // restriction: those would be loaded whatever the tool did.
-    static const char *const Names[] = { "uxtheme" };
+    // The names Wine can show: it loads uxtheme for Common Controls 6 after
+    // the tool's first line has run, and oleaut32 as an import of a DLL the
+    // Windows 7 branch loads by its full path (the test build of the tool
+    // runs that branch). Its user32 pulls version and imm32 in before that
+    // line, and its comctl32 loads msimg32 outside the tool's restriction:
+    // those would be loaded whatever the tool did.
+    static const char *const Names[] = { "uxtheme", "oleaut32" };
     const int NameCount = sizeof(Names) / sizeof(Names[0]);
     char folder[MAX_PATH], shortFolder[MAX_PATH], target[MAX_PATH], driverFolder[MAX_PATH];
     TestFolder(folder, "Users\\lq\\Downloads\\Lorvi-Q Viewer");
@@ -672,6 +674,182 @@ static void DllsPlantedBesideTool(void)
     CloseHandle(pi.hThread);
     EXPECT(waited == WAIT_OBJECT_0 && missed == 0, "the control: wait %lu, %lu names not loaded", waited, missed);
     ExpectMarks(folder, Names, NameCount, control.c_str());
+}
+
+// A folder under TestRoot with a UTF-16 name that code page 932 lacks
+// (name may hold backslashes: each level is made), made with the UTF-16
+// calls: its UTF-16 path, the 8.3 path the ANSI calls reach it by, and
+// the best fit those calls make of its name, which names another folder
+// or none.
+struct WideFolder {
+    WCHAR wide[MAX_PATH];
+    char shortPath[MAX_PATH];
+    char bestFit[MAX_PATH];
+};
+
+static void MakeWideFolder(WideFolder *folder, LPCWSTR name)
+{
+    MakeFolders(TestRoot);
+    MultiByteToWideChar(CP_ACP, 0, TestRoot, -1, folder->wide, MAX_PATH);
+    if (lstrlenW(folder->wide) + 1 + lstrlenW(name) >= MAX_PATH)
+        FixtureFailed("a folder name too long");
+    lstrcatW(folder->wide, L"\\");
+    lstrcatW(folder->wide, name);
+    for (WCHAR *p = folder->wide + lstrlenW(folder->wide) - lstrlenW(name); *p; p++) {
+        if (*p == L'\\') {
+            *p = 0;
+            CreateDirectoryW(folder->wide, NULL);
+            *p = L'\\';
+        }
+    }
+    CreateDirectoryW(folder->wide, NULL);
+
+    BOOL lost = FALSE;
+    WideCharToMultiByte(CP_ACP, 0, folder->wide, -1, folder->bestFit, MAX_PATH, NULL, NULL);
+    if (!WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, folder->wide, -1, folder->shortPath,
+                             MAX_PATH, NULL, &lost) || !lost)
+        FixtureFailed("code page %u can say %s", GetACP(), folder->bestFit);
+    WCHAR shortWide[MAX_PATH];
+    DWORD length = GetShortPathNameW(folder->wide, shortWide, MAX_PATH);
+    lost = FALSE;
+    if (length == 0 || length >= MAX_PATH ||
+        !WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, shortWide, -1, folder->shortPath,
+                             MAX_PATH, NULL, &lost) || lost)
+        FixtureFailed("%s has no 8.3 name in the code page", folder->bestFit);
+    Step("made %s, the ANSI calls' best fit of its name; its 8.3 name is %s", folder->bestFit,
+         folder->shortPath);
+}
+
+// The folders the tool takes from Windows, each given a name that code
+// page 932 lacks in a scenario of its own.
+enum WideUse { WIDE_TOOL_FOLDER, WIDE_CURRENT_DIRECTORY, WIDE_APP_DATA, WIDE_SEND_TO };
+
+// Writes a string value of HKCU in UTF-16, as the shell does.
+static void WriteWideRegValue(LPCSTR keyPath, LPCWSTR valueName, DWORD type, LPCWSTR data)
+{
+    HKEY hKey;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, keyPath, 0, NULL, 0, KEY_SET_VALUE, NULL, &hKey, NULL) ||
+        RegSetValueExW(hKey, valueName, 0, type, (const BYTE *)data,
+                       (DWORD)((lstrlenW(data) + 1) * sizeof(WCHAR)))) 
+        FixtureFailed("cannot write a value under %s", keyPath);
+    RegCloseKey(hKey);
+}
+
+// The user ticks the three boxes and presses 設定する with one folder under
+// a name the code page lacks: everything is done through its 8.3 name,
+// and the success message says so.
+static void DoneThroughShortName(WideUse use, LPCWSTR name)
+{
+    WideFolder wide;
+    MakeWideFolder(&wide, name);
+    char folder[MAX_PATH], shortFolder[MAX_PATH], current[MAX_PATH], target[MAX_PATH];
+    TestFolder(folder, "Lorvi-Q Viewer");
+    if (use == WIDE_TOOL_FOLDER)
+        lstrcpyA(folder, wide.shortPath);
+    MakeToolFolder(folder, ALL_PRODUCT_FILES);
+    ShortForm(folder, shortFolder);
+    WCHAR wideTool[MAX_PATH], wideCurrent[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, folder, -1, wideTool, MAX_PATH);
+    if (use == WIDE_TOOL_FOLDER)
+        lstrcpyW(wideTool, wide.wide);
+    lstrcpyW(wideCurrent, wideTool);
+    lstrcpyA(current, folder);
+    if (use == WIDE_CURRENT_DIRECTORY) {
+        MakeProductFolder(wide.shortPath, SEND_TO_SCRIPT);
+        lstrcpyW(wideCurrent, wide.wide);
+        lstrcpyA(current, wide.shortPath);
+    }
+
+    // Put back after; a run cut short has them put back by the next one.
+    RegRead savedAppData = ReadRegValue(ExpectedUserShellFoldersKey, "AppData");
+    char sendToBefore[MAX_PATH];
+    GetSendToFolder(sendToBefore);
+    if (use == WIDE_APP_DATA) {
+        if (!savedAppData.exists)
+            FixtureFailed("no AppData value under User Shell Folders");
+        WriteWideRegValue(ExpectedUserShellFoldersKey, L"AppData", REG_EXPAND_SZ, wide.wide);
+    }
+    if (use == WIDE_SEND_TO)
+        WriteWideRegValue(ExpectedShellFoldersKey, L"SendTo", REG_SZ, wide.wide);
+
+    Tool tool;
+    OpenWide(&tool, wideTool, wideCurrent, wide.bestFit);
+    ExpectDialog(&tool, 0, 0, 0, TRUE);
+    Tick(&tool, IDC_VIEW_IMAGE);
+    Tick(&tool, IDC_LIST_IMAGES);
+    Tick(&tool, IDC_SENDTO);
+    PressOk(&tool, MESSAGE_SUCCESS);
+    ExpectExit(&tool);
+
+    ExpectMenuEntry(0, shortFolder);
+    ExpectMenuEntry(1, shortFolder);
+    ScriptTarget(current, target);
+    if (use == WIDE_SEND_TO) {
+        std::string link = JoinForTest(wide.shortPath, ExpectedShortcutName);
+        LinkRead read = ReadShellLink(link.c_str());
+        EXPECT(read.loaded, "no shortcut %s", link.c_str());
+        CheckText("the shortcut's target", target, read.target.c_str());
+        DeleteFileA(link.c_str());
+    } else {
+        ExpectShortcut(target);
+    }
+    if (use == WIDE_APP_DATA) {
+        std::string dataFolder = JoinForTest(wide.shortPath, "lorviq"), escaped;
+        for (char c : JoinForTest(dataFolder, "filter.dat")) {
+            escaped += c;
+            if (c == '\\')
+                escaped += c;
+        }
+        ExpectScript(folder, escaped.c_str());
+        EXPECT(IsFolder(dataFolder.c_str()), "data folder %s missing", dataFolder.c_str());
+        WriteRegValue(ExpectedUserShellFoldersKey, "AppData", savedAppData.type, savedAppData.data);
+    } else {
+        ExpectScriptForAppData(folder);
+    }
+    if (use == WIDE_SEND_TO)
+        SetSendToFolder(sendToBefore);
+    // The ANSI calls cannot name it: it goes through its 8.3 name.
+    DeleteFolderTree(wide.shortPath);
+}
+
+static void ToolFolderOutsideCodePage(void) { DoneThroughShortName(WIDE_TOOL_FOLDER, L"Lorvi-Q Jos\u00E9"); }
+static void CurrentDirectoryOutsideCodePage(void) { DoneThroughShortName(WIDE_CURRENT_DIRECTORY, L"\uD55C\uAE00 Scripts"); }
+static void AppDataOutsideCodePage(void) { DoneThroughShortName(WIDE_APP_DATA, L"Users\\\u00D8ystein\\AppData"); }
+static void SendToOutsideCodePage(void) { DoneThroughShortName(WIDE_SEND_TO, L"SendTo \U0001F4E8"); }
+
+// The tool in a folder whose name's yen signs the code page's best fit
+// turns into backslashes, so that its ANSI name is another Lorvi-Q folder:
+// everything is done in its own folder, through its 8.3 name, and nothing
+// is written in the other one.
+static void YenSignToolFolder(void)
+{
+    char other[MAX_PATH], shortFolder[MAX_PATH], target[MAX_PATH], full[MAX_PATH];
+    TestFolder(other, "Lorvi-Q");
+    MakeToolFolder(other, ALL_PRODUCT_FILES);
+    WideFolder wide;
+    MakeWideFolder(&wide, L"t\\x\u00A5..\u00A5..\u00A5Lorvi-Q");
+    if (!GetFullPathNameA(wide.bestFit, MAX_PATH, full, NULL))
+        FixtureFailed("no full path of %s", wide.bestFit);
+    CheckText("the folder the best fit names (fixture)", other, full);
+    MakeToolFolder(wide.shortPath, ALL_PRODUCT_FILES);
+    ShortForm(wide.shortPath, shortFolder);
+
+    Tool tool;
+    OpenWide(&tool, wide.wide, wide.wide, wide.bestFit);
+    ExpectDialog(&tool, 0, 0, 0, TRUE);
+    Tick(&tool, IDC_VIEW_IMAGE);
+    Tick(&tool, IDC_LIST_IMAGES);
+    Tick(&tool, IDC_SENDTO);
+    PressOk(&tool, MESSAGE_SUCCESS);
+    ExpectExit(&tool);
+
+    ExpectMenuEntry(0, shortFolder);
+    ExpectMenuEntry(1, shortFolder);
+    ScriptTarget(wide.shortPath, target);
+    ExpectShortcut(target);
+    ExpectScriptForAppData(wide.shortPath);
+    ExpectNoScript(other);
+    DeleteFolderTree(wide.shortPath);
 }
 
 #define SCENARIO(name, function) { #name, function },

@@ -285,6 +285,34 @@ void Open_(int line, Tool *tool, LPCSTR toolFolder, LPCSTR arguments, LPCSTR cur
     }
 }
 
+void OpenWide_(int line, Tool *tool, LPCWSTR toolFolder, LPCWSTR currentDirectory, LPCSTR shown)
+{
+    Step("open lq_setup.exe by its UTF-16 name: %s", shown);
+    WCHAR exe[MAX_PATH], commandLine[MAX_PATH + 2];
+    if (lstrlenW(toolFolder) + 14 > MAX_PATH)
+        FixtureFailed("%s: too long", shown);
+    lstrcpyW(exe, toolFolder);
+    lstrcatW(exe, L"\\lq_setup.exe");
+    lstrcpyW(commandLine, L"\"");
+    lstrcatW(commandLine, exe);
+    lstrcatW(commandLine, L"\"");
+    STARTUPINFOW si;
+    memset(&si, 0, sizeof(si));
+    si.cb = sizeof(si);
+    memset(tool, 0, sizeof(*tool));
+    if (!CreateProcessW(exe, commandLine, NULL, NULL, FALSE, 0, NULL, currentDirectory, &si, &tool->pi))
+        FixtureFailed("cannot start lq_setup.exe (%s, error %lu)", shown, GetLastError());
+    WaitForInputIdle(tool->pi.hProcess, WaitLimit);
+    HWND hBox = WaitForWindows_(line, tool);
+    if (hBox) {
+        char text[512] = "";
+        GetWindowTextA(hBox, text, sizeof(text));
+        Fail(line, "a message box came up at opening: caption \"%s\"", text);
+        ExpectMessage_(line, tool, hBox, MESSAGE_NOT_FOUND, FALSE);
+        WaitForWindows_(line, tool);
+    }
+}
+
 // Opening that must first show the not-found message, before the dialog.
 void OpenExpectingNotFound_(int line, Tool *tool, LPCSTR toolFolder, LPCSTR currentDirectory)
 {

@@ -19,6 +19,10 @@ enum CloseWay { CLOSE_CANCEL, CLOSE_ESCAPE, CLOSE_BOX };
 // Starts lq_setup.exe in toolFolder with arguments, from currentDirectory,
 // and waits for its dialog; a message box at opening is a failure.
 void Open_(int line, Tool *tool, LPCSTR toolFolder, LPCSTR arguments, LPCSTR currentDirectory);
+// The same for folders named in UTF-16 (names the ANSI code page lacks):
+// the tool started by its UTF-16 path, as Explorer starts it; shown names
+// the folders in the steps.
+void OpenWide_(int line, Tool *tool, LPCWSTR toolFolder, LPCWSTR currentDirectory, LPCSTR shown);
 // The same, where the not-found message must come first, before the dialog.
 void OpenExpectingNotFound_(int line, Tool *tool, LPCSTR toolFolder, LPCSTR currentDirectory);
 // Waits for the next thing the user sees: a message box of the tool, or
@@ -45,6 +49,7 @@ void PressOk_(int line, Tool *tool, Message message);
 void CloseWithout_(int line, Tool *tool, CloseWay way);
 
 #define Open(...) Open_(__LINE__, __VA_ARGS__)
+#define OpenWide(...) OpenWide_(__LINE__, __VA_ARGS__)
 #define OpenExpectingNotFound(...) OpenExpectingNotFound_(__LINE__, __VA_ARGS__)
 #define WaitForWindows(...) WaitForWindows_(__LINE__, __VA_ARGS__)
 #define ExpectDialog(...) ExpectDialog_(__LINE__, __VA_ARGS__)

@@ -24,6 +24,16 @@ struct ShortName {
 };
 
 std::vector<ShortName> shortNames;
+
+// A folder whose UTF-16 name the code page lacks: on the host it is named
+// hostName, which holds characters Windows refuses in a name, so that no
+// ANSI name reaches it but its 8.3 alias.
+struct WideName {
+    std::string hostParent;
+    std::string hostName;
+    std::u16string name;
+};
+std::vector<WideName> wideNames;
 std::set<std::string> readOnly;  // host paths
 std::set<FILE *> openFiles;
 
@@ -206,6 +216,7 @@ static void SnapshotFolder(const std::string &hostDir, const std::string &window
 void StandinResetFiles(void)
 {
     shortNames.clear();
+    wideNames.clear();
     readOnly.clear();
     for (FILE *file : openFiles)
         fclose(file);
@@ -229,6 +240,117 @@ void StandinSetShortName(LPCSTR longPath, LPCSTR shortName)
         return;
     size_t slash = host.rfind('/');
     shortNames.push_back(ShortName{ host.substr(0, slash), host.substr(slash + 1), shortName });
+}
+
+namespace {
+
+BOOL WideNamesEqual(const std::u16string &a, const std::u16string &b)
+{
+    if (a.size() != b.size())
+        return FALSE;
+    for (size_t i = 0; i < a.size(); i++) {
+        WCHAR x = a[i] >= u'a' && a[i] <= u'z' ? (WCHAR)(a[i] - u'a' + u'A') : a[i];
+        WCHAR y = b[i] >= u'a' && b[i] <= u'z' ? (WCHAR)(b[i] - u'a' + u'A') : b[i];
+        if (x != y)
+            return FALSE;
+    }
+    return TRUE;
+}
+
+// The entry of hostDir that the UTF-16 name stands for: a folder of that
+// UTF-16 name, else what its exact ANSI form names. "" when it has none.
+std::string ResolveWideName(const std::string &hostDir, const std::u16string &name)
+{
+    for (const WideName &entry : wideNames) {
+        if (entry.hostParent == hostDir && WideNamesEqual(entry.name, name))
+            return entry.hostName;
+    }
+    BOOL usedDefault = FALSE;
+    std::string ansi = StandinToAnsi(name, FALSE, &usedDefault);
+    return usedDefault ? "" : ResolveName(hostDir, ansi);
+}
+
+// Copies text into a caller's buffer of size UTF-16 units, as the Get...W
+// calls do (see CopyOut).
+DWORD CopyOutWide(const std::u16string &text, LPWSTR buffer, DWORD size)
+{
+    if (text.size() + 1 > size) {
+        StandinPoison(buffer, (size_t)size * sizeof(WCHAR));
+        return (DWORD)text.size() + 1;
+    }
+    memcpy(buffer, text.c_str(), (text.size() + 1) * sizeof(WCHAR));
+    return (DWORD)text.size();
+}
+
+}  // namespace
+
+void StandinMakeFolderW(LPCSTR parent, LPCWSTR name, LPCSTR shortName)
+{
+    std::string hostParent;
+    if (!StandinMapPath(parent, &hostParent))
+        return;
+    BOOL usedDefault = FALSE;
+    std::string ansi = StandinToAnsi(name, FALSE, &usedDefault);
+    std::string hostName = ansi;
+    if (usedDefault) {
+        char unit[8];
+        hostName = "<";
+        for (const WCHAR *w = name; *w != 0; w++) {
+            snprintf(unit, sizeof(unit), "%04x", (unsigned)*w);
+            hostName += unit;
+        }
+        hostName += ">";
+        wideNames.push_back(WideName{ hostParent, hostName, name });
+    }
+    mkdir((hostParent + "/" + hostName).c_str(), 0755);
+    if (shortName != NULL)
+        shortNames.push_back(ShortName{ hostParent, hostName, shortName });
+}
+
+void StandinStripShortName(LPCSTR path)
+{
+    std::string host;
+    if (!StandinMapPath(path, &host))
+        return;
+    size_t slash = host.rfind('/');
+    for (size_t i = 0; i < shortNames.size();) {
+        if (shortNames[i].hostParent == host.substr(0, slash) &&
+            shortNames[i].longName == host.substr(slash + 1))
+            shortNames.erase(shortNames.begin() + (long)i);
+        else
+            i++;
+    }
+}
+
+DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize)
+{
+    StandinCall asked = StandinCallNamed("GetModuleFileNameW");
+    asked.hModule = hModule;
+    asked.nSize = nSize;
+    DWORD error;
+    if (StandinStartCall(asked, ERROR_MOD_NOT_FOUND, &error,
+                         { { lpFilename, (size_t)nSize * sizeof(WCHAR) } })) {
+        SetLastError(error);
+        return 0;
+    }
+    if (StandinModuleFileName.empty()) {
+        StandinPoison(lpFilename, (size_t)nSize * sizeof(WCHAR));
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return 0;
+    }
+    std::u16string name = StandinModuleFileNameW.empty() ? StandinToWide(StandinModuleFileName)
+                                                         : StandinModuleFileNameW;
+    if (name.size() + 1 > nSize) {
+        if (nSize > 0) {
+            memcpy(lpFilename, name.c_str(), (nSize - 1) * sizeof(WCHAR));
+            lpFilename[nSize - 1] = 0;
+        }
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return nSize;
+    }
+    memcpy(lpFilename, name.c_str(), (name.size() + 1) * sizeof(WCHAR));
+    SetLastError(ERROR_SUCCESS);
+    return (DWORD)name.size();
 }
 
 DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize)
@@ -373,6 +495,79 @@ DWORD GetShortPathNameA(LPCSTR lpszLongPath, LPSTR lpszShortPath, DWORD cchBuffe
     return copied;
 }
 
+DWORD GetShortPathNameW(LPCWSTR lpszLongPath, LPWSTR lpszShortPath, DWORD cchBuffer)
+{
+    StandinCall asked = StandinCallNamed("GetShortPathNameW");
+    asked.lpszLongPath = StandinUtf8(lpszLongPath);
+    asked.cchBuffer = cchBuffer;
+    DWORD error;
+    size_t room = (size_t)cchBuffer * sizeof(WCHAR);
+    if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error, { { lpszShortPath, room } })) {
+        SetLastError(error);
+        return 0;
+    }
+    std::u16string path = lpszLongPath != NULL ? lpszLongPath : u"";
+    // Drive paths only, as the program's are.
+    if (path.size() < 2 || path[1] != u':' || path[0] > 0x7F ||
+        !IsDrivePath(StandinToAnsi(path.substr(0, 3), FALSE, NULL).c_str())) {
+        StandinPoison(lpszShortPath, room);
+        SetLastError(ERROR_INVALID_NAME);
+        return 0;
+    }
+    std::vector<std::u16string> given;
+    std::u16string part;
+    for (size_t i = 2; i <= path.size(); i++) {
+        if (i == path.size() || path[i] == u'\\' || path[i] == u'/') {
+            if (part == u"..") {
+                if (!given.empty())
+                    given.pop_back();
+            } else if (!part.empty() && part != u".") {
+                given.push_back(part);
+            }
+            part.clear();
+        } else {
+            part += path[i];
+        }
+    }
+    std::u16string result = path.substr(0, 2);
+    std::string hostDir = StandinRoot() + "/" + (char)(path[0] & ~0x20);
+    for (const std::u16string &name : given) {
+        std::string hostName = ResolveWideName(hostDir, name);
+        if (hostName.empty() || !HostExists(hostDir + "/" + hostName, NULL)) {
+            StandinPoison(lpszShortPath, room);
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return 0;
+        }
+        std::u16string shown = name;
+        for (const ShortName &alias : shortNames) {
+            if (alias.hostParent == hostDir && alias.longName == hostName)
+                shown = StandinToWide(alias.shortName);
+        }
+        result += u"\\" + shown;
+        hostDir += "/" + hostName;
+    }
+    if (given.empty() || path.back() == u'\\')
+        result += u"\\";
+    DWORD copied = CopyOutWide(result, lpszShortPath, cchBuffer);
+    SetLastError(copied > cchBuffer ? ERROR_INSUFFICIENT_BUFFER : ERROR_SUCCESS);
+    return copied;
+}
+
+DWORD GetCurrentDirectoryW(DWORD nBufferLength, LPWSTR lpBuffer)
+{
+    StandinCall asked = StandinCallNamed("GetCurrentDirectoryW");
+    asked.nBufferLength = nBufferLength;
+    DWORD error;
+    if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error,
+                         { { lpBuffer, (size_t)nBufferLength * sizeof(WCHAR) } })) {
+        SetLastError(error);
+        return 0;
+    }
+    return CopyOutWide(StandinCurrentDirectoryW.empty() ? StandinToWide(StandinCurrentDirectory)
+                                                        : StandinCurrentDirectoryW,
+                       lpBuffer, nBufferLength);
+}
+
 DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer)
 {
     StandinCall asked = StandinCallNamed("GetCurrentDirectoryA");
@@ -405,6 +600,7 @@ BOOL SetCurrentDirectoryA(LPCSTR lpPathName)
         current += '\\';
     RemoveTrailingBackslash(&current);
     StandinCurrentDirectory = current;
+    StandinCurrentDirectoryW.clear();
     return TRUE;
 }
 
@@ -541,6 +737,25 @@ BOOL SHGetSpecialFolderPathA(HWND hwnd, LPSTR pszPath, int csidl, BOOL fCreate)
         return FALSE;
     }
     memcpy(pszPath, StandinAppDataFolder.c_str(), StandinAppDataFolder.size() + 1);
+    return TRUE;
+}
+
+BOOL SHGetSpecialFolderPathW(HWND hwnd, LPWSTR pszPath, int csidl, BOOL fCreate)
+{
+    (void)hwnd;  // reserved
+    StandinCall asked = StandinCallNamed("SHGetSpecialFolderPathW");
+    asked.csidl = csidl;
+    asked.fCreate = fCreate;
+    size_t room = MAX_PATH * sizeof(WCHAR);
+    if (StandinStartCall(asked, E_FAIL, NULL, { { pszPath, room } }))
+        return FALSE;
+    std::u16string folder = StandinAppDataFolderW.empty() ? StandinToWide(StandinAppDataFolder)
+                                                          : StandinAppDataFolderW;
+    if (csidl != CSIDL_APPDATA || !StandinHaveAppData || folder.size() >= MAX_PATH) {
+        StandinPoison(pszPath, room);
+        return FALSE;
+    }
+    memcpy(pszPath, folder.c_str(), (folder.size() + 1) * sizeof(WCHAR));
     return TRUE;
 }
 

@@ -10,11 +10,13 @@
 #include "tests/standin/standin_control.h"
 #include "tests/standin/standin_test_calls.h"
 
-// The ShellLink object's own conversion of a file name to the ANSI code
-// page; neither the program nor the tests call it.
-int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideSize,
-                        LPSTR mb, int mbSize, LPCSTR defaultChar,
-                        BOOL *usedDefault);
+// Conversions of the stand-in's own, neither logged nor failed: ANSI (in
+// the code page now) to UTF-16; UTF-16 to ANSI, with the best fit a test
+// set or without (*usedDefault, may be NULL: a character became '?'); and
+// UTF-16 to UTF-8, as the record of a call keeps a UTF-16 argument.
+std::u16string StandinToWide(const std::string &ansi);
+std::string StandinToAnsi(const std::u16string &wide, BOOL useBestFit, BOOL *usedDefault);
+std::string StandinUtf8(LPCWSTR wide);
 
 // An output a failing call fills with STANDIN_POISON: a buffer and its
 // size in bytes (a NULL buffer or a size of 0 is left alone).
@@ -39,10 +41,15 @@ void StandinPoison(void *buffer, size_t size);
 
 // The temporary folder behind the drive letters, and the machine's facts.
 const std::string &StandinRoot(void);
+// A fact set in UTF-16 keeps that form beside its best-fit ANSI form; one
+// set in ANSI has an empty UTF-16 form (its W form is then converted).
 extern std::string StandinModuleFileName;
+extern std::u16string StandinModuleFileNameW;
 extern std::string StandinAppDataFolder;
+extern std::u16string StandinAppDataFolderW;
 extern BOOL StandinHaveAppData;
 extern std::string StandinCurrentDirectory;
+extern std::u16string StandinCurrentDirectoryW;
 extern UINT StandinCodePage;
 
 // Splits a Windows path or registry path into its components at backslashes
@@ -64,5 +71,6 @@ void StandinResetRegistry(void);
 void StandinResetFiles(void);
 void StandinResetShellLink(void);
 void StandinResetDialogs(void);
+void StandinResetText(void);
 
 #endif

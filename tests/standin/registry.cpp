@@ -18,6 +18,7 @@ struct RegValue {
     std::string name;  // "" is the default value
     DWORD type;
     std::vector<BYTE> data;
+    BOOL wide;         // a string written in UTF-16 (RegSetValueExW)
 };
 
 struct RegKey {
@@ -272,9 +273,129 @@ LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwType,
         value->type = dwType;
         value->data = bytes;
     } else {
-        key->values.push_back(RegValue{ StandinText(lpValueName), dwType, bytes });
+        key->values.push_back(RegValue{ StandinText(lpValueName), dwType, bytes, FALSE });
     }
+    if (value != NULL)
+        value->wide = FALSE;
     return ERROR_SUCCESS;
+}
+
+static BOOL IsStringType(DWORD type)
+{
+    return type == REG_SZ || type == REG_EXPAND_SZ;
+}
+
+// The value's data as a reader of one kind sees it: a string written in
+// the other kind is converted, the A reader's with the best fit.
+static std::vector<BYTE> DataAsRead(const RegValue &value, BOOL wideReader)
+{
+    if (!IsStringType(value.type) || value.wide == wideReader)
+        return value.data;
+    if (wideReader) {
+        std::u16string wide = StandinToWide(std::string(value.data.begin(), value.data.end()));
+        const BYTE *bytes = (const BYTE *)wide.data();
+        return std::vector<BYTE>(bytes, bytes + wide.size() * sizeof(WCHAR));
+    }
+    std::u16string wide(value.data.size() / sizeof(WCHAR), 0);
+    if (!wide.empty())
+        memcpy(&wide[0], value.data.data(), wide.size() * sizeof(WCHAR));
+    std::string ansi = StandinToAnsi(wide, TRUE, NULL);
+    return std::vector<BYTE>(ansi.begin(), ansi.end());
+}
+
+LONG RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwType,
+                    const BYTE *lpData, DWORD cbData)
+{
+    StandinCall asked = StandinCallNamed("RegSetValueExW");
+    asked.hKey = AskedKey(hKey);
+    asked.lpValueName = StandinUtf8(lpValueName);
+    asked.Reserved = Reserved;
+    asked.dwType = dwType;
+    if (lpData != NULL)
+        asked.lpData.assign((const char *)lpData, cbData);
+    asked.cbData = cbData;
+    DWORD error;
+    if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error))
+        return (LONG)error;
+    RegKey *key;
+    LONG found = KeyForValues(hKey, KEY_SET_VALUE, &key);
+    if (found != ERROR_SUCCESS)
+        return found;
+    if (lpData == NULL && cbData != 0)
+        return ERROR_INVALID_PARAMETER;
+    std::string name = lpValueName != NULL ? StandinToAnsi(lpValueName, TRUE, NULL) : "";
+    std::vector<BYTE> bytes(lpData, lpData + cbData);
+    RegValue *value = FindValue(key, name.c_str());
+    if (value != NULL) {
+        value->type = dwType;
+        value->data = bytes;
+    } else {
+        key->values.push_back(RegValue{ name, dwType, bytes, FALSE });
+        value = &key->values.back();
+    }
+    value->wide = IsStringType(dwType);
+    return ERROR_SUCCESS;
+}
+
+// What RegQueryValueExA and W share once the call has started; unit is the
+// size of the reader's characters.
+static LONG QueryValue(HKEY hKey, LPCSTR valueName, LPDWORD lpType, LPBYTE lpData,
+                       LPDWORD lpcbData, DWORD room, BOOL wideReader)
+{
+    RegKey *key;
+    LONG found = KeyForValues(hKey, KEY_QUERY_VALUE, &key);
+    if (found != ERROR_SUCCESS)
+        return found;
+    RegValue *value = FindValue(key, valueName);
+    if (value == NULL)
+        return ERROR_FILE_NOT_FOUND;
+    if (lpData != NULL && lpcbData == NULL)
+        return ERROR_INVALID_PARAMETER;
+
+    if (lpType != NULL)
+        *lpType = value->type;
+    std::vector<BYTE> data = DataAsRead(*value, wideReader);
+    DWORD unit = wideReader ? sizeof(WCHAR) : 1;
+    DWORD length = (DWORD)data.size();
+    // A string stored without its terminator is read with one, as Windows
+    // does: the size counts it, and the buffer must have room for it.
+    BOOL addTerminator = IsStringType(value->type) &&
+                         (length < unit ||
+                          std::vector<BYTE>(data.end() - unit, data.end()) != std::vector<BYTE>(unit, 0));
+    DWORD needed = length + (addTerminator ? unit : 0);
+    if (lpcbData != NULL)
+        *lpcbData = needed;
+    if (lpData == NULL)
+        return ERROR_SUCCESS;
+    if (needed > room) {
+        StandinPoison(lpData, room);
+        return ERROR_MORE_DATA;
+    }
+    // Windows adds no terminator the value lacks; the rest of the buffer is
+    // not the value's, so it is poisoned to show a reader that runs on.
+    if (length > 0)
+        memcpy(lpData, data.data(), length);
+    for (DWORD i = 0; addTerminator && i < unit; i++)
+        lpData[length++] = 0;
+    StandinPoison(lpData + length, room - length);
+    return ERROR_SUCCESS;
+}
+
+LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved,
+                      LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData)
+{
+    DWORD room = lpcbData != NULL ? *lpcbData : 0;
+    StandinCall asked = StandinCallNamed("RegQueryValueExW");
+    asked.hKey = AskedKey(hKey);
+    asked.lpValueName = StandinUtf8(lpValueName);
+    asked.lpReserved = lpReserved;
+    asked.cbData = room;
+    DWORD error;
+    if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error,
+                         { { lpData, room }, { lpType, sizeof(*lpType) } }))
+        return (LONG)error;
+    std::string name = lpValueName != NULL ? StandinToAnsi(lpValueName, TRUE, NULL) : "";
+    return QueryValue(hKey, name.c_str(), lpType, lpData, lpcbData, room, TRUE);
 }
 
 LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved,
@@ -290,40 +411,7 @@ LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved,
     if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error,
                          { { lpData, room }, { lpType, sizeof(*lpType) } }))
         return (LONG)error;
-    RegKey *key;
-    LONG found = KeyForValues(hKey, KEY_QUERY_VALUE, &key);
-    if (found != ERROR_SUCCESS)
-        return found;
-    RegValue *value = FindValue(key, lpValueName);
-    if (value == NULL)
-        return ERROR_FILE_NOT_FOUND;
-    if (lpData != NULL && lpcbData == NULL)
-        return ERROR_INVALID_PARAMETER;
-
-    if (lpType != NULL)
-        *lpType = value->type;
-    DWORD length = (DWORD)value->data.size();
-    // A string stored without its terminator is read with one, as Windows
-    // does: the size counts it, and the buffer must have room for it.
-    BOOL addTerminator = (value->type == REG_SZ || value->type == REG_EXPAND_SZ) &&
-                         (length == 0 || value->data[length - 1] != 0);
-    DWORD needed = length + (addTerminator ? 1 : 0);
-    if (lpcbData != NULL)
-        *lpcbData = needed;
-    if (lpData == NULL)
-        return ERROR_SUCCESS;
-    if (needed > room) {
-        StandinPoison(lpData, room);
-        return ERROR_MORE_DATA;
-    }
-    // Windows adds no terminator the value lacks; the rest of the buffer is
-    // not the value's, so it is poisoned to show a reader that runs on.
-    if (length > 0)
-        memcpy(lpData, value->data.data(), length);
-    if (addTerminator)
-        lpData[length++] = 0;
-    StandinPoison(lpData + length, room - length);
-    return ERROR_SUCCESS;
+    return QueryValue(hKey, lpValueName, lpType, lpData, lpcbData, room, FALSE);
 }
 
 LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR valueName, LPDWORD nameSize,

@@ -45,11 +45,7 @@ HRESULT CopyString(const std::string &text, LPSTR out, int size)
 // A UTF-16 file name in the ANSI code page; "" when it has none.
 std::string AnsiName(LPCOLESTR fileName)
 {
-    char path[4 * MAX_PATH];
-    if (fileName == NULL ||
-        WideCharToMultiByte(CP_ACP, 0, fileName, -1, path, sizeof(path), NULL, NULL) <= 0)
-        return "";
-    return path;
+    return fileName != NULL ? StandinToAnsi(fileName, TRUE, NULL) : "";
 }
 
 // Converts a UTF-16 file name to the ANSI code page and maps it.

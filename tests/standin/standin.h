@@ -32,8 +32,22 @@
 //   modelled: UNC paths.
 // - Shell: SHGetSpecialFolderPathA(CSIDL_APPDATA) gives the folder a test
 //   sets; the module file name is set by a test too.
+// - Names in UTF-16: the module file name, the current directory and the
+//   application-data folder may be set in UTF-16, and a registry string
+//   stored in UTF-16 (RegSetValueExW); a folder may have a UTF-16 name the
+//   code page lacks. The W calls give the UTF-16 form; the A calls give it
+//   converted with the code page's best fit, as Windows does, and a fact
+//   set in ANSI is converted to UTF-16 for the W calls. GetShortPathNameW
+//   answers as GetShortPathNameA, in UTF-16; where a component has no 8.3
+//   alias it gives the component as it was given, as Windows does on a
+//   volume without 8.3 names.
 // - Text: the ANSI code page is 1252 or 932 (set by a test); lead bytes and
-//   MultiByteToWideChar follow it.
+//   MultiByteToWideChar follow it. WideCharToMultiByte converts to that
+//   code page: a character with a form of its own there is converted
+//   exactly (one that does not come back as itself has none); one without
+//   becomes its best fit where a test set one and WC_NO_BEST_FIT_CHARS is
+//   not given, else the default character '?' (lpDefaultChar is not
+//   modelled), which sets *lpUsedDefaultChar.
 // - COM: CoInitialize/CoUninitialize are counted; CoCreateInstance makes a
 //   ShellLink object (IShellLinkA, IPersistFile) whose Save writes a link file
 //   of the stand-in's own format holding target, description, arguments and
@@ -86,6 +100,7 @@ typedef int32_t HRESULT;
 typedef DWORD REGSAM;
 typedef BYTE *LPBYTE;
 typedef DWORD *LPDWORD;
+typedef BOOL *LPBOOL;
 typedef void *LPVOID;
 typedef char *LPSTR;
 typedef const char *LPCSTR;
@@ -180,6 +195,7 @@ typedef const CLSID &REFCLSID;
 #define SEM_FAILCRITICALERRORS 0x0001
 #define SEM_NOOPENFILEERRORBOX 0x8000
 #define CP_ACP 0
+#define WC_NO_BEST_FIT_CHARS 0x00000400
 
 #define S_OK    ((HRESULT)0)
 #define S_FALSE ((HRESULT)1)
@@ -228,15 +244,20 @@ LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwType,
                     const BYTE *lpData, DWORD cbData);
 LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved,
                       LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData);
+LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved,
+                      LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData);
 LONG RegCloseKey(HKEY hKey);
 
 // Paths and files
 DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
+DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
 BOOL PathRemoveFileSpecA(LPSTR pszPath);
 BOOL PathAppendA(LPSTR pszPath, LPCSTR pszMore);
 BOOL PathFileExistsA(LPCSTR pszPath);
 DWORD GetShortPathNameA(LPCSTR lpszLongPath, LPSTR lpszShortPath, DWORD cchBuffer);
+DWORD GetShortPathNameW(LPCWSTR lpszLongPath, LPWSTR lpszShortPath, DWORD cchBuffer);
 DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer);
+DWORD GetCurrentDirectoryW(DWORD nBufferLength, LPWSTR lpBuffer);
 BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
 BOOL DeleteFileA(LPCSTR lpFileName);
 DWORD GetFileAttributesA(LPCSTR lpFileName);
@@ -246,11 +267,15 @@ int lstrlenA(LPCSTR s);
 
 // Shell folders
 BOOL SHGetSpecialFolderPathA(HWND hwnd, LPSTR pszPath, int csidl, BOOL fCreate);
+BOOL SHGetSpecialFolderPathW(HWND hwnd, LPWSTR pszPath, int csidl, BOOL fCreate);
 
 // Text
 BOOL IsDBCSLeadByte(BYTE c);
 int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr,
                         int cbMultiByte, LPWSTR lpWideCharStr, int cchWideChar);
+int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr,
+                        int cchWideChar, LPSTR lpMultiByteStr, int cbMultiByte,
+                        LPCSTR lpDefaultChar, LPBOOL lpUsedDefaultChar);
 
 // COM and the ShellLink object. The interfaces are whole, as the object
 // implements them; the program calls only SetDescription, SetPath and Save:

@@ -24,6 +24,23 @@ void StandinSetCodePage(UINT codePage);     // 932 or 1252
 // Gives the existing file or folder longPath the 8.3 alias shortName.
 void StandinSetShortName(LPCSTR longPath, LPCSTR shortName);
 
+// Names the code page may lack. The facts in UTF-16: the A calls then give
+// them converted with the best fit below; setting a fact in ANSI (or
+// SetCurrentDirectoryA) drops its UTF-16 form.
+void StandinSetModuleFileNameW(LPCWSTR path);
+void StandinSetAppDataFolderW(LPCWSTR path);
+void StandinSetCurrentDirectoryW(LPCWSTR path);
+// What the code page's best fit makes of a character it lacks (U+00A5 onto
+// "\\" in code page 932, U+00E9 onto "e"); without one it becomes '?'.
+void StandinSetBestFit(WCHAR character, LPCSTR bytes);
+// Makes the folder name, a UTF-16 name, in the existing folder parent,
+// with the 8.3 alias shortName (NULL: none, as on a volume without 8.3
+// names). A name the code page can say is made as CreateDirectoryA would.
+void StandinMakeFolderW(LPCSTR parent, LPCWSTR name, LPCSTR shortName);
+// Takes the 8.3 alias away from what path names, as stripping a volume of
+// its 8.3 names does: a fixture made through the alias is left without one.
+void StandinStripShortName(LPCSTR path);
+
 // Calls, in the order made since the last reset or StandinClearCallLog.
 int StandinCallCount(void);
 LPCSTR StandinCallName(int index);
@@ -34,7 +51,7 @@ void StandinClearCallLog(void);
 // leaves out (the dialog's controls, SetErrorMode). Each argument is kept
 // under its name in the call's documentation; an argument a call does not
 // have stays 0, NULL or empty. Strings are kept as the bytes given (NULL
-// reads as ""); a pointer argument the tool leaves out is kept as given,
+// reads as ""), UTF-16 ones in UTF-8; a pointer argument the tool leaves out is kept as given,
 // to be compared with NULL only.
 struct StandinCall {
     std::string name;  // "RegOpenKeyExA", "IPersistFile::Save", "fopen", ...
@@ -52,8 +69,8 @@ struct StandinCall {
     REGSAM samDesired;        // RegOpenKeyExA, RegCreateKeyExA
     const SECURITY_ATTRIBUTES *lpSecurityAttributes;  // RegCreateKeyExA,
                                                       // CreateDirectoryA
-    std::string lpValueName;  // RegSetValueExA, RegQueryValueExA: "" is the
-                              // default value
+    std::string lpValueName;  // RegSetValueExA and W, RegQueryValueExA
+                              // and W: "" is the default value
     LPDWORD lpReserved;       // RegQueryValueExA
     DWORD dwType;             // RegSetValueExA
     std::string lpData;       // RegSetValueExA: the cbData bytes given
@@ -62,21 +79,21 @@ struct StandinCall {
     DWORD dwIndex;            // RegEnumValueA, RegEnumKeyExA
 
     // Paths and files.
-    HMODULE hModule;          // GetModuleFileNameA
-    DWORD nSize;              // GetModuleFileNameA
+    HMODULE hModule;          // GetModuleFileNameA and W
+    DWORD nSize;              // GetModuleFileNameA and W
     std::string pszPath;      // PathRemoveFileSpecA, PathAppendA (as it was
                               // before), PathFileExistsA
     std::string pszMore;      // PathAppendA
-    std::string lpszLongPath; // GetShortPathNameA
-    DWORD cchBuffer;          // GetShortPathNameA
-    DWORD nBufferLength;      // GetCurrentDirectoryA
+    std::string lpszLongPath; // GetShortPathNameA and W
+    DWORD cchBuffer;          // GetShortPathNameA and W
+    DWORD nBufferLength;      // GetCurrentDirectoryA and W
     std::string lpPathName;   // SetCurrentDirectoryA, CreateDirectoryA,
                               // RemoveDirectoryA
     std::string lpFileName;   // DeleteFileA, GetFileAttributesA,
                               // SetFileAttributesA
     DWORD dwFileAttributes;   // SetFileAttributesA
-    int csidl;                // SHGetSpecialFolderPathA
-    BOOL fCreate;             // SHGetSpecialFolderPathA
+    int csidl;                // SHGetSpecialFolderPathA and W
+    BOOL fCreate;             // SHGetSpecialFolderPathA and W
     std::string filename;     // fopen
     std::string mode;         // fopen
     std::string format;       // fprintf
@@ -84,12 +101,16 @@ struct StandinCall {
                                   // the file in one go
 
     // Text.
-    UINT CodePage;               // MultiByteToWideChar
-    DWORD dwFlags;               // MultiByteToWideChar
+    UINT CodePage;               // MultiByteToWideChar, WideCharToMultiByte
+    DWORD dwFlags;               // MultiByteToWideChar, WideCharToMultiByte
     std::string lpMultiByteStr;  // MultiByteToWideChar: its cbMultiByte
                                  // bytes, or up to the terminator for -1
-    int cbMultiByte;             // MultiByteToWideChar
-    int cchWideChar;             // MultiByteToWideChar
+    int cbMultiByte;             // MultiByteToWideChar, WideCharToMultiByte
+    int cchWideChar;             // MultiByteToWideChar, WideCharToMultiByte
+    std::string lpWideCharStr;   // WideCharToMultiByte: its cchWideChar
+                                 // units, or up to the terminator for -1
+    LPCSTR lpDefaultChar;        // WideCharToMultiByte
+    LPBOOL lpUsedDefaultChar;    // WideCharToMultiByte
 
     // COM and the ShellLink object.
     LPUNKNOWN pUnkOuter;       // CoCreateInstance

@@ -31,6 +31,10 @@ BOOL IsWindowEnabled(HWND window);
 // Fixture makers: the current directory the tool starts in, attributes the
 // tool meets, folders taken away again.
 BOOL SetCurrentDirectoryA(LPCSTR lpPathName);
+// A string value kept in UTF-16, as other programs write one; the A reader
+// gets it converted with the best fit.
+LONG RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwType,
+                    const BYTE *lpData, DWORD cbData);
 BOOL SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes);
 BOOL RemoveDirectoryA(LPCSTR lpPathName);
 

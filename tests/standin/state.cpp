@@ -54,9 +54,12 @@ void RemoveOnTerm(int signo)
 }  // namespace
 
 std::string StandinModuleFileName;
+std::u16string StandinModuleFileNameW;
 std::string StandinAppDataFolder;
+std::u16string StandinAppDataFolderW;
 BOOL StandinHaveAppData = FALSE;
 std::string StandinCurrentDirectory = "C:\\";
+std::u16string StandinCurrentDirectoryW;
 UINT StandinCodePage = 1252;
 
 DWORD GetLastError(void)
@@ -122,10 +125,14 @@ void StandinReset(void)
     sigprocmask(SIG_SETMASK, &before, NULL);
 
     StandinModuleFileName.clear();
+    StandinModuleFileNameW.clear();
     StandinAppDataFolder.clear();
+    StandinAppDataFolderW.clear();
     StandinHaveAppData = FALSE;
     StandinCurrentDirectory = "C:\\";
+    StandinCurrentDirectoryW.clear();
     StandinCodePage = 1252;
+    StandinResetText();
     lastError = 0;
     errorMode = 0;
     StandinClearCallLog();
@@ -140,12 +147,33 @@ void StandinReset(void)
 void StandinSetModuleFileName(LPCSTR path)
 {
     StandinModuleFileName = path;
+    StandinModuleFileNameW.clear();
 }
 
 void StandinSetAppDataFolder(LPCSTR path)
 {
     StandinHaveAppData = path != NULL;
     StandinAppDataFolder = path != NULL ? path : "";
+    StandinAppDataFolderW.clear();
+}
+
+void StandinSetModuleFileNameW(LPCWSTR path)
+{
+    StandinModuleFileNameW = path;
+    StandinModuleFileName = StandinToAnsi(path, TRUE, NULL);
+}
+
+void StandinSetAppDataFolderW(LPCWSTR path)
+{
+    StandinHaveAppData = TRUE;
+    StandinAppDataFolderW = path;
+    StandinAppDataFolder = StandinToAnsi(path, TRUE, NULL);
+}
+
+void StandinSetCurrentDirectoryW(LPCWSTR path)
+{
+    StandinCurrentDirectoryW = path;
+    StandinCurrentDirectory = StandinToAnsi(path, TRUE, NULL);
 }
 
 void StandinSetCodePage(UINT codePage)

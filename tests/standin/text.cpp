@@ -1,5 +1,6 @@
 // Code pages of the stand-in: 1252 and 932, lead bytes, conversion to and
-// from UTF-16, and the lstr* byte-string helpers.
+// from UTF-16 (with the best fit a test sets), and the lstr* byte-string
+// helpers.
 #include <iconv.h>
 #include <string.h>
 
@@ -40,6 +41,9 @@ WCHAR Cp932ToWide(const char *bytes, size_t count)
     return (WCHAR)((BYTE)out[0] | ((BYTE)out[1] << 8));
 }
 
+// The exact form of w in code page 932, or 0 bytes: iconv maps some
+// characters one way only (U+00A5 onto 0x5C), which Windows counts as best
+// fit, so only a character that comes back as itself is exact.
 int WideToCp932(WCHAR w, char *out)
 {
     iconv_t cd = iconv_open("CP932", "UTF-16LE");
@@ -54,7 +58,64 @@ int WideToCp932(WCHAR w, char *out)
     iconv_close(cd);
     if (done == (size_t)-1)
         return 0;
-    return (int)(2 - outLeft);
+    int n = (int)(2 - outLeft);
+    if (n == 0 || Cp932ToWide(out, (size_t)n) != w)
+        return 0;
+    return n;
+}
+
+// The exact form of w in code page cp, or 0 bytes.
+int ExactForm(UINT cp, WCHAR w, char *out)
+{
+    if (w < 0x80) {
+        out[0] = (char)w;
+        return 1;
+    }
+    if (cp == 932)
+        return WideToCp932(w, out);
+    if (w <= 0xFF && (w < 0x80 || w > 0x9F)) {
+        out[0] = (char)w;
+        return 1;
+    }
+    for (int k = 0; k < 32; k++) {
+        if (Cp1252High[k] == w) {
+            out[0] = (char)(0x80 + k);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// What a test says the code page's best fit makes of a character it lacks.
+std::vector<std::pair<WCHAR, std::string>> bestFit;
+
+std::string Utf8Of(const std::u16string &wide)
+{
+    std::string out;
+    for (size_t i = 0; i < wide.size(); i++) {
+        uint32_t c = wide[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
+            wide[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
+            i++;
+        }
+        if (c < 0x80) {
+            out += (char)c;
+        } else if (c < 0x800) {
+            out += (char)(0xC0 | (c >> 6));
+            out += (char)(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += (char)(0xE0 | (c >> 12));
+            out += (char)(0x80 | ((c >> 6) & 0x3F));
+            out += (char)(0x80 | (c & 0x3F));
+        } else {
+            out += (char)(0xF0 | (c >> 18));
+            out += (char)(0x80 | ((c >> 12) & 0x3F));
+            out += (char)(0x80 | ((c >> 6) & 0x3F));
+            out += (char)(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -123,65 +184,113 @@ int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr,
     return (int)units.size();
 }
 
-int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideSize,
-                        LPSTR mb, int mbSize, LPCSTR defaultChar,
-                        BOOL *usedDefault)
+void StandinSetBestFit(WCHAR character, LPCSTR bytes)
 {
-    (void)flags;
-    (void)defaultChar;
-    if (wide == NULL || mbSize < 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    UINT cp = codePage == CP_ACP ? StandinCodePage : codePage;
-    size_t length = 0;
-    if (wideSize < 0) {
-        while (wide[length] != 0)
-            length++;
-        length++;
-    } else {
-        length = (size_t)wideSize;
-    }
+    bestFit.push_back({ character, bytes });
+}
 
+void StandinResetText(void)
+{
+    bestFit.clear();
+}
+
+std::u16string StandinToWide(const std::string &ansi)
+{
+    std::u16string wide;
+    for (size_t i = 0; i < ansi.size();) {
+        BYTE c = (BYTE)ansi[i];
+        if (IsLeadByteIn(StandinCodePage, c) && i + 1 < ansi.size()) {
+            wide.push_back(Cp932ToWide(ansi.data() + i, 2));
+            i += 2;
+        } else if (StandinCodePage == 932 && c >= 0x80) {
+            wide.push_back(Cp932ToWide(ansi.data() + i, 1));
+            i++;
+        } else if (StandinCodePage != 932 && c >= 0x80 && c <= 0x9F) {
+            wide.push_back(Cp1252High[c - 0x80]);
+            i++;
+        } else {
+            wide.push_back((WCHAR)c);
+            i++;
+        }
+    }
+    return wide;
+}
+
+std::string StandinToAnsi(const std::u16string &wide, BOOL useBestFit, BOOL *usedDefault)
+{
     std::string bytes;
     BOOL defaulted = FALSE;
-    for (size_t i = 0; i < length; i++) {
-        WCHAR w = wide[i];
-        if (w < 0x80) {
-            bytes.push_back((char)w);
+    for (WCHAR w : wide) {
+        char out[2];
+        int n = ExactForm(StandinCodePage, w, out);
+        if (n > 0) {
+            bytes.append(out, (size_t)n);
             continue;
         }
-        char out[2];
-        int n = 0;
-        if (cp == 932) {
-            n = WideToCp932(w, out);
-        } else if (w <= 0xFF && (w < 0x80 || w > 0x9F)) {
-            out[0] = (char)w;
-            n = 1;
-        } else {
-            for (int k = 0; k < 32; k++) {
-                if (Cp1252High[k] == w) {
-                    out[0] = (char)(0x80 + k);
-                    n = 1;
-                }
+        BOOL fitted = FALSE;
+        for (const auto &fit : bestFit) {
+            if (useBestFit && !fitted && fit.first == w) {
+                bytes += fit.second;
+                fitted = TRUE;
             }
         }
-        if (n == 0) {
-            out[0] = '?';
-            n = 1;
+        if (!fitted) {
+            bytes += '?';
             defaulted = TRUE;
         }
-        bytes.append(out, (size_t)n);
     }
     if (usedDefault != NULL)
         *usedDefault = defaulted;
-    if (mbSize == 0)
+    return bytes;
+}
+
+std::string StandinUtf8(LPCWSTR wide)
+{
+    return wide != NULL ? Utf8Of(wide) : "";
+}
+
+int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr,
+                        int cchWideChar, LPSTR lpMultiByteStr, int cbMultiByte,
+                        LPCSTR lpDefaultChar, LPBOOL lpUsedDefaultChar)
+{
+    StandinCall asked = StandinCallNamed("WideCharToMultiByte");
+    asked.CodePage = CodePage;
+    asked.dwFlags = dwFlags;
+    std::u16string wide;
+    if (lpWideCharStr != NULL) {
+        wide = cchWideChar < 0 ? std::u16string(lpWideCharStr) + u'\0'
+                               : std::u16string(lpWideCharStr, (size_t)cchWideChar);
+        asked.lpWideCharStr = Utf8Of(cchWideChar < 0 ? std::u16string(lpWideCharStr) : wide);
+    }
+    asked.cchWideChar = cchWideChar;
+    asked.cbMultiByte = cbMultiByte;
+    asked.lpDefaultChar = lpDefaultChar;
+    asked.lpUsedDefaultChar = lpUsedDefaultChar;
+    DWORD error;
+    size_t room = cbMultiByte > 0 ? (size_t)cbMultiByte : 0;
+    if (StandinStartCall(asked, ERROR_INVALID_PARAMETER, &error,
+                         { { lpMultiByteStr, room },
+                           { lpUsedDefaultChar, lpUsedDefaultChar ? sizeof(BOOL) : 0 } })) {
+        SetLastError(error);
+        return 0;
+    }
+    if (lpWideCharStr == NULL || cbMultiByte < 0 ||
+        (CodePage != CP_ACP && CodePage != StandinCodePage)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    BOOL defaulted = FALSE;
+    std::string bytes = StandinToAnsi(wide, (dwFlags & WC_NO_BEST_FIT_CHARS) == 0, &defaulted);
+    if (lpUsedDefaultChar != NULL)
+        *lpUsedDefaultChar = defaulted;
+    if (cbMultiByte == 0)
         return (int)bytes.size();
-    if (bytes.size() > (size_t)mbSize) {
+    if (bytes.size() > (size_t)cbMultiByte) {
+        StandinPoison(lpMultiByteStr, room);
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
     }
-    memcpy(mb, bytes.data(), bytes.size());
+    memcpy(lpMultiByteStr, bytes.data(), bytes.size());
     return (int)bytes.size();
 }
 

@@ -1,0 +1,274 @@
+// Folder names the ANSI code page cannot hold: each folder the tool takes
+// from Windows is used only where its ANSI name is exact, else through its
+// 8.3 name, and where neither can be said nothing points at it.
+#include "tests/support/standin_tool_machine.h"
+
+#include <string.h>
+
+namespace {
+
+enum Folder { TOOL_FOLDER, CURRENT_DIRECTORY, APP_DATA, SEND_TO };
+// Where each kind of folder is made, and the name of the folder at the
+// tool's reach that the best fit of a name may lead to instead.
+const char *const Parents[] = { "C:\\t", "C:\\Scripts", "C:\\Users", "C:\\Users\\user" };
+
+// Which name the tool must end up using.
+enum Form { LONG_FORM, SHORT_FORM, NO_FORM };
+
+struct NameCase {
+    const char *name;
+    Folder folder;
+    const WCHAR *wideName;  // the folder's name, in the parent above
+    const char *ansiName;   // its exact ANSI form (code page 932), or NULL
+    const char *shortName;  // its 8.3 alias, or NULL
+    Form form;
+};
+
+const NameCase Cases[] = {
+    // ソフト: the code page holds it, with a trail byte 0x5C; nothing changes.
+    { "tool folder ソフト", TOOL_FOLDER, u"\u30BD\u30D5\u30C8", "\x83\x5c\x83\x74\x83\x67", "SOFT~1", LONG_FORM },
+    { "current directory ソフト", CURRENT_DIRECTORY, u"\u30BD\u30D5\u30C8", "\x83\x5c\x83\x74\x83\x67", "SOFT~1", LONG_FORM },
+    { "profile ソフト", APP_DATA, u"\u30BD\u30D5\u30C8", "\x83\x5c\x83\x74\x83\x67", "SOFT~1", LONG_FORM },
+    { "Send To ソフト", SEND_TO, u"\u30BD\u30D5\u30C8", "\x83\x5c\x83\x74\x83\x67", "SOFT~1", LONG_FORM },
+    // Best fit onto another product folder: x\..\..\Lorvi-Q is C:\Lorvi-Q.
+    { "tool folder x\\u00A5..\\u00A5..\\u00A5Lorvi-Q", TOOL_FOLDER, u"x\u00A5..\u00A5..\u00A5Lorvi-Q", NULL, "X_~1", SHORT_FORM },
+    // Best fit onto another folder of the same parent, and onto '?'.
+    { "tool folder Jos\\u00E9", TOOL_FOLDER, u"Jos\u00E9", NULL, "JOS~1", SHORT_FORM },
+    { "current directory in Hangul", CURRENT_DIRECTORY, u"\uD55C\uAE00", NULL, "HANGUL~1", SHORT_FORM },
+    { "profile Jos\\u00E9", APP_DATA, u"Jos\u00E9", NULL, "JOS~1", SHORT_FORM },
+    { "Send To with an emoji", SEND_TO, u"SendTo\U0001F4E8", NULL, "SENDTO~1", SHORT_FORM },
+    // No 8.3 name either: nothing may point at the folder.
+    { "tool folder Jos\\u00E9, no 8.3 name", TOOL_FOLDER, u"Jos\u00E9", NULL, NULL, NO_FORM },
+    { "current directory in Hangul, no 8.3 name", CURRENT_DIRECTORY, u"\uD55C\uAE00", NULL, NULL, NO_FORM },
+    { "profile Jos\\u00E9, no 8.3 name", APP_DATA, u"Jos\u00E9", NULL, NULL, NO_FORM },
+    { "Send To with an emoji, no 8.3 name", SEND_TO, u"SendTo\U0001F4E8", NULL, NULL, NO_FORM },
+};
+
+// Folders with the product's pages where a best fit leads: the one the
+// yen signs climb to, and "Jose" beside "José".
+const char *const Decoys[] = { "C:\\Lorvi-Q", "C:\\t\\Jose" };
+
+class NamesStandinOnly : public StandinToolMachine {
+protected:
+    std::string wideFolder;  // UTF-8, for the messages
+    std::string reachable;   // the folder as the tool must name it
+
+    void PutPages(const std::string &folder)
+    {
+        MakeFolders(folder.c_str());
+        for (LPCSTR page : { "lorviq.htm", "lorviq2.htm", "lorviq3.wsf" })
+            WriteFileBytes(JoinForTest(folder, page).c_str(), "<html></html>\r\n");
+    }
+
+    // Makes the case's folder and gives it to the tool as its kind of
+    // folder; the other folders stay the fixture's.
+    void Prepare(const NameCase &c)
+    {
+        ResetMachine();
+        StandinSetCodePage(932);
+        StandinSetBestFit(u'\u00A5', "\\");
+        StandinSetBestFit(u'\u00E9', "e");
+        for (LPCSTR decoy : Decoys)
+            PutPages(decoy);
+
+        std::string parent = Parents[c.folder];
+        MakeFolders(parent.c_str());
+        // Made through an alias, which a case without one then loses.
+        StandinMakeFolderW(parent.c_str(), c.wideName, c.shortName ? c.shortName : "NOSHORT~1");
+        std::string made = parent + "\\" + (c.shortName ? c.shortName : "NOSHORT~1");
+        reachable = c.form == LONG_FORM ? parent + "\\" + c.ansiName
+                                        : c.form == SHORT_FORM ? made : "";
+        std::u16string wideParent(parent.begin(), parent.end());
+        std::u16string wide = wideParent + u"\\" + c.wideName;
+
+        switch (c.folder) {
+        case TOOL_FOLDER:
+            PutPages(made);
+            WriteFileBytes(JoinForTest(made, "lq_setup.exe").c_str(), "MZ");
+            StandinSetModuleFileNameW((wide + u"\\lq_setup.exe").c_str());
+            break;
+        case CURRENT_DIRECTORY:
+            PutPages(made);
+            StandinSetCurrentDirectoryW(wide.c_str());
+            break;
+        case APP_DATA:
+            StandinSetAppDataFolderW(wide.c_str());
+            break;
+        case SEND_TO: {
+            HKEY key;
+            ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, ShellFoldersKey, 0,
+                                                   KEY_SET_VALUE, &key));
+            ASSERT_EQ(ERROR_SUCCESS,
+                      RegSetValueExW(key, u"SendTo", 0, REG_SZ, (const BYTE *)wide.c_str(),
+                                     (DWORD)((wide.size() + 1) * sizeof(WCHAR))));
+            RegCloseKey(key);
+            break;
+        }
+        }
+        if (c.shortName == NULL)
+            StandinStripShortName(made.c_str());
+        for (int box : { IDC_VIEW_IMAGE, IDC_LIST_IMAGES, IDC_SENDTO })
+            Tick(box);
+        StandinClearCallLog();
+    }
+
+    // The ANSI path the pass opened path.js at, or "" when it opened none.
+    std::string ScriptOpened()
+    {
+        for (int i = 0; i < StandinAskedCount(); i++) {
+            if (StandinAskedAt(i)->name == "fopen")
+                return StandinAskedAt(i)->filename;
+        }
+        return "";
+    }
+
+    std::string Entry(int row)
+    {
+        return StoredRegValue(MenuEntryTable[row].keyPath, NULL).data;
+    }
+};
+
+TEST_F(NamesStandinOnly, EachFolderIsUsedByTheNameThatIsExactlyIt)
+{
+    for (const NameCase &c : Cases) {
+        Prepare(c);
+        SCOPED_TRACE(c.name);
+        StandinMachineState before = StandinSnapshot();
+        EXPECT_EQ(1, ApplySettings(dialog, 1)) << "never the not-found message";
+        StandinMachineState after = StandinSnapshot();
+        ASSERT_EQ(1, StandinMessageBoxCount()) << Messages();
+        EXPECT_EQ(Printable(c.form == NO_FORM ? PartialFailureMessage : SuccessMessage),
+                  Printable(StandinMessageBoxAt(0)->text));
+
+        // Nothing lands in a folder a best fit leads to.
+        for (LPCSTR decoy : Decoys)
+            EXPECT_FALSE(IsFile(JoinForTest(decoy, "path.js").c_str())) << decoy;
+
+        switch (c.folder) {
+        case TOOL_FOLDER:
+            if (c.form == NO_FORM) {
+                EXPECT_FALSE(RegKeyExists(MenuEntryTable[0].keyPath));
+                EXPECT_FALSE(RegKeyExists(MenuEntryTable[1].keyPath));
+                EXPECT_EQ("", ScriptOpened());
+            } else {
+                char shortFolder[MAX_PATH];
+                ASSERT_NE(0u, GetShortPathNameA(reachable.c_str(), shortFolder, MAX_PATH));
+                EXPECT_EQ(Printable(JoinForTest(shortFolder, "lorviq.htm") + '\0'),
+                          Printable(Entry(0)));
+                EXPECT_EQ(Printable(JoinForTest(shortFolder, "lorviq2.htm") + '\0'),
+                          Printable(Entry(1)));
+                EXPECT_EQ(Printable(JoinForTest(reachable, "path.js")), Printable(ScriptOpened()));
+                EXPECT_EQ(Printable(StandinScriptLine),
+                          Printable(ReadFileBytes(JoinForTest(reachable, "path.js").c_str())));
+            }
+            break;
+        case CURRENT_DIRECTORY:
+            if (c.form == NO_FORM) {
+                EXPECT_FALSE(IsFile(LinkPath().c_str()));
+            } else {
+                EXPECT_EQ(Printable(JoinForTest(reachable, "LORVIQ3.WSF")),
+                          Printable(ReadShellLink(LinkPath().c_str()).target));
+            }
+            break;
+        case APP_DATA:
+            if (c.form == NO_FORM) {
+                EXPECT_EQ("", ScriptOpened());
+                for (const auto &item : after) {
+                    EXPECT_TRUE(before.count(item.first) ||
+                                item.first.find("lorviq") == std::string::npos)
+                        << "new " << item.first;
+                }
+            } else {
+                // The trail byte of ソフト stays single; the separators double.
+                std::string name = c.form == LONG_FORM ? c.ansiName : c.shortName;
+                EXPECT_EQ(Printable("var datpath = \"C:\\\\Users\\\\" + name +
+                                    "\\\\lorviq\\\\filter.dat\";\r\n"),
+                          Printable(ReadFileBytes(InTool("path.js").c_str())));
+                EXPECT_TRUE(IsFolder(JoinForTest(reachable, "lorviq").c_str()));
+            }
+            break;
+        case SEND_TO:
+            if (c.form == NO_FORM) {
+                for (const auto &item : after) {
+                    EXPECT_TRUE(before.count(item.first) ||
+                                item.first.find(ShortcutFileName) == std::string::npos)
+                        << "new " << item.first;
+                }
+            } else {
+                LinkRead link = ReadShellLink(JoinForTest(reachable, ShortcutFileName).c_str());
+                EXPECT_TRUE(link.loaded);
+                EXPECT_EQ(Printable(InTool("LORVIQ3.WSF")), Printable(link.target));
+            }
+            break;
+        }
+
+        // Opening the dialog over the same folders says nothing and keeps
+        // OK: the pages are there.
+        dialog = StandinCreateDialog();
+        StandinClearMessageBoxes();
+        LoadSettings(dialog);
+        EXPECT_EQ(0, StandinMessageBoxCount()) << Messages();
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
+    }
+}
+
+// A tool folder the code page cannot name leaves what was registered from
+// elsewhere as it was: neither rewritten nor removed.
+TEST_F(NamesStandinOnly, AnUnnamableToolFolderTouchesNoEntry)
+{
+    Prepare(Cases[9]);
+    ASSERT_EQ(TOOL_FOLDER, Cases[9].folder);
+    ASSERT_EQ(NO_FORM, Cases[9].form);
+    const std::string old = "C:\\OLD\\lorviq.htm";
+    WriteRegValue(MenuEntryTable[0].keyPath, NULL, REG_SZ, std::string(old.c_str(), old.size() + 1));
+    WriteRegValue(MenuEntryTable[1].keyPath, NULL, REG_SZ, std::string(old.c_str(), old.size() + 1));
+    Tick(IDC_LIST_IMAGES, BST_UNCHECKED);
+    ApplySettings(dialog, 1);
+    EXPECT_EQ(Printable(old + '\0'), Printable(Entry(0)));
+    EXPECT_TRUE(RegKeyExists(MenuEntryTable[1].keyPath)) << "not removed";
+}
+
+// The check asks for the code page's exact form: no best fit, and whether
+// the default character was used.
+TEST_F(NamesStandinOnly, TheCheckAsksForNoBestFit)
+{
+    Prepare(Cases[4]);
+    ApplySettings(dialog, 1);
+    int conversions = 0;
+    for (int i = 0; i < StandinAskedCount(); i++) {
+        const StandinCall *c = StandinAskedAt(i);
+        if (c->name != "WideCharToMultiByte")
+            continue;
+        conversions++;
+        EXPECT_EQ((UINT)CP_ACP, c->CodePage);
+        EXPECT_EQ((DWORD)WC_NO_BEST_FIT_CHARS, c->dwFlags);
+        EXPECT_EQ(-1, c->cchWideChar);
+        EXPECT_EQ(MAX_PATH, c->cbMultiByte);
+        EXPECT_EQ(nullptr, c->lpDefaultChar);
+        EXPECT_NE(nullptr, c->lpUsedDefaultChar);
+    }
+    // Four folders, and the tool folder's 8.3 form once more.
+    EXPECT_EQ(5, conversions);
+    for (LPCSTR call : { "GetModuleFileNameW", "GetCurrentDirectoryW", "SHGetSpecialFolderPathW",
+                         "RegQueryValueExW", "GetShortPathNameW" }) {
+        int seen = 0;
+        for (int i = 0; i < StandinAskedCount(); i++) {
+            const StandinCall *c = StandinAskedAt(i);
+            if (c->name != call)
+                continue;
+            seen++;
+            if (c->name == "RegQueryValueExW") {
+                EXPECT_EQ(std::string(SendToValueName), c->lpValueName);
+                EXPECT_EQ((DWORD)(MAX_PATH * sizeof(WCHAR)), c->cbData);
+            } else if (c->name == "SHGetSpecialFolderPathW") {
+                EXPECT_EQ(CSIDL_APPDATA, c->csidl);
+                EXPECT_FALSE(c->fCreate);
+            } else {
+                EXPECT_EQ((DWORD)MAX_PATH, c->nSize + c->nBufferLength + c->cchBuffer) << call;
+            }
+        }
+        EXPECT_EQ(1, seen) << call;
+    }
+}
+
+}  // namespace
