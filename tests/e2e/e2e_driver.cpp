@@ -93,11 +93,6 @@ static BOOL NotElevated(char *detail, int size)
     return !elevated;
 }
 
-static BOOL TestRootIsOwn(char *detail, int size)
-{
-    return ClaimTestRoot(detail, size);
-}
-
 static BOOL NoSetUpOfItsOwn(char *detail, int size)
 {
     char found[4 * MAX_PATH];
@@ -121,7 +116,7 @@ struct Precondition {
 // In the order they are asked: the working folder first, as what comes
 // after it may make folders in it.
 static const Precondition Preconditions[] = {
-    { "the working folder C:\\lq e2e is the driver's own", TestRootIsOwn, NULL, NULL, FALSE,
+    { "the working folder C:\\lq e2e is the driver's own", ClaimTestRoot, NULL, NULL, FALSE,
       "the driver makes this folder itself and deletes it, with all it holds, at the end: it does not "
       "work in one it did not make. Move the folder (or the link) away, or remove it if it is a link, "
       "and run again" },
@@ -155,7 +150,7 @@ static BOOL CheckPreconditions(void)
         } else if (precondition->inTestRoot && !claimed) {
             printf("precondition not asked: %s (the working folder is not the driver's)\n", precondition->what);
         } else if (precondition->met(detail, sizeof(detail))) {
-            if (precondition->met == TestRootIsOwn)
+            if (precondition->met == ClaimTestRoot)
                 claimed = TRUE;
             printf("precondition met: %s (%s)\n", precondition->what, detail);
         } else {
