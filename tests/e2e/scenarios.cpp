@@ -150,6 +150,20 @@ static void RegisteredPageMissing(void)
     ExpectNoScript(other);
 }
 
+// In a tool just opened with nothing set up, the user ticks all three and
+// presses 設定する: both entries hold shortFolder.
+static void SaveAllTicked(Tool *tool, LPCSTR shortFolder)
+{
+    ExpectDialog(tool, 0, 0, 0, TRUE);
+    Tick(tool, IDC_VIEW_IMAGE);
+    Tick(tool, IDC_LIST_IMAGES);
+    Tick(tool, IDC_SENDTO);
+    PressOk(tool, MESSAGE_SUCCESS);
+    ExpectExit(tool);
+    ExpectMenuEntry(0, shortFolder);
+    ExpectMenuEntry(1, shortFolder);
+}
+
 // From a product folder a user who never ran the tool registers both
 // entries and the shortcut. Gives the folder's short form and the
 // shortcut's target.
@@ -159,14 +173,7 @@ static void RegisterAll(LPCSTR folder, LPSTR shortFolder, LPSTR target)
 
     Tool tool;
     Open(&tool, folder, "", folder);
-    ExpectDialog(&tool, 0, 0, 0, TRUE);
-    Tick(&tool, IDC_VIEW_IMAGE);
-    Tick(&tool, IDC_LIST_IMAGES);
-    Tick(&tool, IDC_SENDTO);
-    PressOk(&tool, MESSAGE_SUCCESS);
-    ExpectExit(&tool);
-    ExpectMenuEntry(0, shortFolder);
-    ExpectMenuEntry(1, shortFolder);
+    SaveAllTicked(&tool, shortFolder);
     ScriptTarget(folder, target);
     ExpectShortcut(target);
 }
@@ -774,15 +781,7 @@ static void DoneThroughShortName(WideUse use, LPCWSTR name)
 
     Tool tool;
     OpenWide(&tool, wideTool, wideCurrent, wide.bestFit);
-    ExpectDialog(&tool, 0, 0, 0, TRUE);
-    Tick(&tool, IDC_VIEW_IMAGE);
-    Tick(&tool, IDC_LIST_IMAGES);
-    Tick(&tool, IDC_SENDTO);
-    PressOk(&tool, MESSAGE_SUCCESS);
-    ExpectExit(&tool);
-
-    ExpectMenuEntry(0, shortFolder);
-    ExpectMenuEntry(1, shortFolder);
+    SaveAllTicked(&tool, shortFolder);
     ScriptTarget(current, target);
     if (use == WIDE_SEND_TO) {
         std::string link = JoinForTest(wide.shortPath, ExpectedShortcutName);

@@ -271,10 +271,10 @@ void ExpectMessage_(int line, Tool *tool, HWND hBox, Message message, BOOL dialo
     CHECK(!IsWindow(hBox), "message box still there");
 }
 
-void Open_(int line, Tool *tool, LPCSTR toolFolder, LPCSTR arguments, LPCSTR currentDirectory)
+// Waits for the dialog of a tool just started; a message box before it is
+// a failure, read and closed.
+static void ExpectQuietOpening(int line, Tool *tool)
 {
-    Step("open %s\\lq_setup.exe%s%s from %s", toolFolder, arguments[0] ? " " : "", arguments, currentDirectory);
-    StartTool(tool, toolFolder, arguments, currentDirectory);
     HWND hBox = WaitForWindows_(line, tool);
     if (hBox) {
         char text[512] = "";
@@ -283,6 +283,13 @@ void Open_(int line, Tool *tool, LPCSTR toolFolder, LPCSTR arguments, LPCSTR cur
         ExpectMessage_(line, tool, hBox, MESSAGE_NOT_FOUND, FALSE);
         WaitForWindows_(line, tool);
     }
+}
+
+void Open_(int line, Tool *tool, LPCSTR toolFolder, LPCSTR arguments, LPCSTR currentDirectory)
+{
+    Step("open %s\\lq_setup.exe%s%s from %s", toolFolder, arguments[0] ? " " : "", arguments, currentDirectory);
+    StartTool(tool, toolFolder, arguments, currentDirectory);
+    ExpectQuietOpening(line, tool);
 }
 
 void OpenWide_(int line, Tool *tool, LPCWSTR toolFolder, LPCWSTR currentDirectory, LPCSTR shown)
@@ -303,14 +310,7 @@ void OpenWide_(int line, Tool *tool, LPCWSTR toolFolder, LPCWSTR currentDirector
     if (!CreateProcessW(exe, commandLine, NULL, NULL, FALSE, 0, NULL, currentDirectory, &si, &tool->pi))
         FixtureFailed("cannot start lq_setup.exe (%s, error %lu)", shown, GetLastError());
     WaitForInputIdle(tool->pi.hProcess, WaitLimit);
-    HWND hBox = WaitForWindows_(line, tool);
-    if (hBox) {
-        char text[512] = "";
-        GetWindowTextA(hBox, text, sizeof(text));
-        Fail(line, "a message box came up at opening: caption \"%s\"", text);
-        ExpectMessage_(line, tool, hBox, MESSAGE_NOT_FOUND, FALSE);
-        WaitForWindows_(line, tool);
-    }
+    ExpectQuietOpening(line, tool);
 }
 
 // Opening that must first show the not-found message, before the dialog.
