@@ -1,4 +1,5 @@
-// The load pass and the apply pass, as the dialog runs them.
+// The load pass and the apply pass on machines only the stand-in makes: a
+// moved or downloaded tool, calls that fail, and what each call is asked.
 #include "tests/support/standin_tool_machine.h"
 
 #include <string.h>
