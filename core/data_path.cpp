@@ -2,6 +2,7 @@
 // product's pages where their data file lives.
 #include "core/integration_table.h"
 #include "core/path_join.h"
+#include "core/path_state.h"
 
 int WriteDataPathScript(HWND hDlg, LPCSTR longToolFolder)
 {

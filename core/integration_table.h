@@ -115,18 +115,24 @@ int WriteDataPathScript(HWND hDlg, LPCSTR longToolFolder);
 
 // --- Settings passes ------------------------------------------------------
 
-// The load pass, run while the dialog initialises: ticks what exists,
-// re-applies it silently, and on a missing page disables OK and says so.
-// An integration it could not tell the existence of is left alone (the
-// silent pass would remove what it failed to see); the others are still
-// re-applied.
+// The load pass, run while the dialog initialises: ticks what exists and
+// re-applies it silently, then, when something ticked points at what is
+// not there (an entry's page, the shortcut's script, the tool's own
+// folder), disables OK and says so. What it could not look at is left
+// alone (re-applying would remove what it failed to see); the rest is
+// re-applied all the same. It writes no path.js and shows nothing else.
 void LoadSettings(HWND hDlg);
 
-// The apply pass. report 0: silent (inside the load pass); report 1: also
-// writes path.js and shows the outcome. Returns 0 when a ticked entry's
-// page or the shortcut's script (or the tool folder itself) is missing,
-// else 1. Windows' critical-error boxes stay away while either pass
-// touches a disk; the caller's error mode is back when it returns.
+// The apply pass. report 1, as OK runs it: applies every box, writes
+// path.js and shows the outcome (not found, partial failure or success).
+// report 0: the boxes alone, silently, without path.js; the load pass runs
+// the same steps itself, with what it could not see left out. Each folder
+// is checked against its UTF-16 name: one the code page cannot hold is
+// used through its 8.3 name, and one it can hold in neither form is not
+// used at all, a failed write rather than a missing one. Returns 0 when
+// something ticked is missing (as above), else 1. Windows' critical-error
+// boxes stay away while either pass touches a disk; the caller's error
+// mode is back when it returns.
 int ApplySettings(HWND hDlg, int report);
 
 #endif

@@ -37,17 +37,6 @@ BOOL JoinPath(LPSTR path, LPCSTR more)
     return PathAppendA(path, more);
 }
 
-PathState LookAtPath(LPCSTR path)
-{
-    DWORD attributes = GetFileAttributesA(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES)
-        return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PATH_FOLDER : PATH_FILE;
-    DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-        return PATH_MISSING;
-    return PATH_UNREADABLE;
-}
-
 BOOL AppendToPath(LPSTR path, LPCSTR text)
 {
     if (lstrlenA(path) + lstrlenA(text) >= MAX_PATH)

@@ -27,12 +27,6 @@ BOOL JoinPath(LPSTR path, LPCSTR more);
 // path unchanged, when the result would not fit.
 BOOL AppendToPath(LPSTR path, LPCSTR text);
 
-// What is at a path, as GetFileAttributesA tells it. PATH_UNREADABLE is
-// anything but a plain "not there": a name Windows refuses, a server that
-// does not answer, a folder the user may not list.
-enum PathState { PATH_FILE, PATH_FOLDER, PATH_MISSING, PATH_UNREADABLE };
-PathState LookAtPath(LPCSTR path);
-
 // How a path that Windows gave both in the ANSI code page and in UTF-16
 // reads in that code page. The ANSI calls convert with the code page's best
 // fit: a character it lacks becomes a look-alike or '?', and the path then

@@ -2,6 +2,7 @@
 // ShellLink object.
 #include "core/integration_table.h"
 #include "core/path_join.h"
+#include "core/path_state.h"
 
 enum FolderLookup {
     FOLDER_FOUND,

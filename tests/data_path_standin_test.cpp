@@ -71,7 +71,7 @@ TEST_F(DataPathScriptStandinOnly, AnOldScriptStaysWhenNoNewOneCanBeWritten)
         if (c.oldKept) {
             EXPECT_EQ(OldScriptLine, Script()) << c.name;
         }
-        EXPECT_EQ(0, StandinMessageBoxCount()) << c.name << ": no message of its own";
+        EXPECT_EQ(0u, MessageBoxesShown().size()) << c.name << ": no message of its own";
     }
 }
 

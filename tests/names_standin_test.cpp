@@ -109,7 +109,7 @@ protected:
             StandinStripShortName(made.c_str());
         for (int box : { IDC_VIEW_IMAGE, IDC_LIST_IMAGES, IDC_SENDTO })
             Tick(box);
-        StandinClearCallLog();
+        StandinClearAsked();
     }
 
     // The ANSI path the pass opened path.js at, or "" when it opened none.
@@ -136,9 +136,9 @@ TEST_F(NamesStandinOnly, EachFolderIsUsedByTheNameThatIsExactlyIt)
         StandinMachineState before = StandinSnapshot();
         EXPECT_EQ(1, ApplySettings(dialog, 1)) << "never the not-found message";
         StandinMachineState after = StandinSnapshot();
-        ASSERT_EQ(1, StandinMessageBoxCount()) << Messages();
+        ASSERT_EQ(1u, MessageBoxesShown().size()) << Messages();
         EXPECT_EQ(Printable(c.form == NO_FORM ? PartialFailureMessage : SuccessMessage),
-                  Printable(StandinMessageBoxAt(0)->text));
+                  Printable(MessageBoxesShown()[0].lpText));
 
         // Nothing lands in a folder a best fit leads to.
         for (LPCSTR decoy : Decoys)
@@ -205,9 +205,9 @@ TEST_F(NamesStandinOnly, EachFolderIsUsedByTheNameThatIsExactlyIt)
         // Opening the dialog over the same folders says nothing and keeps
         // OK: the pages are there.
         dialog = StandinCreateDialog();
-        StandinClearMessageBoxes();
+        StandinClearAsked();
         LoadSettings(dialog);
-        EXPECT_EQ(0, StandinMessageBoxCount()) << Messages();
+        EXPECT_EQ(0u, MessageBoxesShown().size()) << Messages();
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
     }
 }

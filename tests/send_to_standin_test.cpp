@@ -94,7 +94,9 @@ TEST_F(SendToStandinOnly, ADriveRootGetsItsBackslashAndOneMore)
     Tick(IDC_SENDTO);
     PassOutcome outcome = {};
     EXPECT_EQ(1, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &outcome));
-    EXPECT_STREQ("C:\\\\LORVIQ3.WSF", StandinLastLinkPathSet());
+    std::vector<StandinCall> setPath = Recorded("IShellLinkA::SetPath", FALSE);
+    ASSERT_EQ(1u, setPath.size());
+    EXPECT_EQ("C:\\\\LORVIQ3.WSF", setPath[0].pszFile);
 }
 
 }  // namespace

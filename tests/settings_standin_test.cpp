@@ -1,4 +1,5 @@
-// The load pass and the apply pass, as the dialog runs them.
+// The load pass and the apply pass on machines only the stand-in makes: a
+// moved or downloaded tool, calls that fail, and what each call is asked.
 #include "tests/support/standin_tool_machine.h"
 
 #include <string.h>
@@ -7,7 +8,7 @@
 
 namespace {
 
-// The calls named name made since the call log was cleared that which
+// The calls named name made since the record was cleared that which
 // picks, in the order made; none at all is a failure of its own, told as
 // name and what.
 template <typename Which>
@@ -54,12 +55,12 @@ protected:
     // Checks that exactly the one message was shown, owned by the dialog.
     void ExpectOnlyMessage(LPCSTR text, UINT icon)
     {
-        ASSERT_EQ(1, StandinMessageBoxCount()) << Messages();
-        const StandinMessageBox *shown = StandinMessageBoxAt(0);
-        EXPECT_EQ(dialog, shown->owner);
-        EXPECT_EQ(Printable(text), Printable(shown->text));
-        EXPECT_EQ(Printable(MessageCaption), Printable(shown->caption));
-        EXPECT_EQ(MB_OK | icon, shown->type);
+        std::vector<StandinCall> shown = MessageBoxesShown();
+        ASSERT_EQ(1u, shown.size()) << Messages();
+        EXPECT_EQ(dialog, shown[0].hWnd);
+        EXPECT_EQ(Printable(text), Printable(shown[0].lpText));
+        EXPECT_EQ(Printable(MessageCaption), Printable(shown[0].lpCaption));
+        EXPECT_EQ(MB_OK | icon, shown[0].uType);
     }
     BOOL OkEnabled() { return IsWindowEnabled(GetDlgItem(dialog, IDOK)); }
     std::string PageValue(int row)
@@ -85,7 +86,7 @@ protected:
 TEST_F(Settings, TypicalUseRegistersTheFirstEntry)
 {
     LoadSettings(dialog);
-    EXPECT_EQ(0, StandinMessageBoxCount());
+    EXPECT_EQ(0u, MessageBoxesShown().size());
     EXPECT_TRUE(OkEnabled());
     for (int box : { IDC_VIEW_IMAGE, IDC_LIST_IMAGES, IDC_SENDTO })
         EXPECT_EQ((UINT)BST_UNCHECKED, Box(box));
@@ -111,7 +112,7 @@ TEST_F(Settings, OkWithNothingChangedRunsEveryStepAgain)
     DeleteFileA(InTool("path.js").c_str());
     LoadSettings(dialog);
     EXPECT_EQ(1, ApplySettings(dialog, 1));
-    EXPECT_EQ(2, StandinMessageBoxCount());
+    EXPECT_EQ(2u, MessageBoxesShown().size());
     EXPECT_EQ(before, ReadFileBytes(InTool("path.js").c_str()));
     EXPECT_TRUE(ReadShellLink(LinkPath().c_str()).loaded);
 }
@@ -121,7 +122,7 @@ TEST_F(Settings, FirstStartWithoutPagesSaysSoOnlyOnOk)
     RemovePage("lorviq.htm");
     RemovePage("lorviq2.htm");
     LoadSettings(dialog);
-    EXPECT_EQ(0, StandinMessageBoxCount()) << "only ticked entries are checked";
+    EXPECT_EQ(0u, MessageBoxesShown().size()) << "only ticked entries are checked";
     EXPECT_TRUE(OkEnabled());
 
     Tick(IDC_VIEW_IMAGE);
@@ -173,7 +174,7 @@ TEST_F(Settings, OpeningAloneRepointsEntriesAndShortcut)
     SetCurrentDirectoryA("C:\\Tools");
     dialog = StandinCreateDialog();
     LoadSettings(dialog);
-    EXPECT_EQ(0, StandinMessageBoxCount());
+    EXPECT_EQ(0u, MessageBoxesShown().size());
     EXPECT_EQ(std::string("C:\\Tools\\New\\lorviq.htm") + '\0', PageValue(0));
     EXPECT_EQ(std::string("C:\\Tools\\New\\lorviq2.htm") + '\0', PageValue(1));
     EXPECT_EQ("C:\\Tools\\LORVIQ3.WSF", ReadShellLink(LinkPath().c_str()).target);
@@ -225,7 +226,7 @@ TEST_F(Settings, OpeningLeavesAloneOnlyWhatItCouldNotSee)
         LoadSettings(dialog);
         StandinClearFaults();
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(0, StandinMessageBoxCount());
+        EXPECT_EQ(0u, MessageBoxesShown().size());
         EXPECT_TRUE(OkEnabled());
         for (int row = 0; row < MENU_ENTRY_COUNT; row++) {
             BOOL unseen = (c.unseen & (1 << row)) != 0;
@@ -264,7 +265,7 @@ TEST_F(Settings, StartedFromADownloadTheToolPointsNothingAtIt)
         MoveToolTo(folder, FALSE);
         ASSERT_TRUE(SetCurrentDirectoryA(folder));
         dialog = StandinCreateDialog();
-        StandinClearMessageBoxes();
+        StandinClearAsked();
         LoadSettings(dialog);
         SCOPED_TRACE(folder);
         ExpectOnlyMessage(NotFoundMessage, MB_ICONERROR);
@@ -281,7 +282,7 @@ TEST_F(Settings, StartedFromADownloadTheToolPointsNothingAtIt)
         MoveToolTo(folder, FALSE);
         ASSERT_TRUE(SetCurrentDirectoryA(folder));
         LoadSettings(dialog);
-        EXPECT_EQ(0, StandinMessageBoxCount());
+        EXPECT_EQ(0u, MessageBoxesShown().size());
         Tick(IDC_SENDTO);
         EXPECT_EQ(0, ApplySettings(dialog, 1));
         ExpectOnlyMessage(NotFoundMessage, MB_ICONERROR);
@@ -295,7 +296,7 @@ TEST_F(Settings, ASilentPassShowsNothingAndWritesNoScript)
     Tick(IDC_VIEW_IMAGE);
     RemovePage("lorviq.htm");
     EXPECT_EQ(0, ApplySettings(dialog, 0));
-    EXPECT_EQ(0, StandinMessageBoxCount());
+    EXPECT_EQ(0u, MessageBoxesShown().size());
     EXPECT_FALSE(PathFileExistsA(InTool("path.js").c_str()));
 }
 
@@ -400,7 +401,7 @@ TEST_F(Settings, WithoutItsOwnFolderTheToolTouchesNoEntry)
 
         // At opening, the same blocks OK.
         dialog = StandinCreateDialog();
-        StandinClearMessageBoxes();
+        StandinClearAsked();
         LoadSettings(dialog);
         EXPECT_FALSE(OkEnabled());
         ExpectOnlyMessage(NotFoundMessage, MB_ICONERROR);
@@ -420,7 +421,7 @@ TEST_F(Settings, EachCallIsAskedWhatThePassMeans)
     ASSERT_EQ(1, ApplySettings(dialog, 0));
     const UINT userMode = SEM_NOOPENFILEERRORBOX;
     SetErrorMode(userMode);
-    StandinClearCallLog();
+    StandinClearAsked();
     dialog = StandinCreateDialog();
     LoadSettings(dialog);
     EXPECT_EQ(userMode, StandinErrorMode()) << "after the load pass";

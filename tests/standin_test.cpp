@@ -52,15 +52,17 @@ TEST_F(StandinOnly, FaultsHitTheChosenCallAndPoisonItsOutput)
     EXPECT_TRUE(SHGetSpecialFolderPathA(NULL, path, CSIDL_APPDATA, FALSE));
     EXPECT_EQ(1, StandinFaultsHit());
 
-    StandinClearCallLog();
+    StandinClearAsked();
     StandinFailCallAt(1);
     HKEY key;
     EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExA(HKEY_CURRENT_USER, "x", 0, KEY_READ, &key));
     EXPECT_EQ(ERROR_ACCESS_DENIED, RegDeleteKeyA(HKEY_CURRENT_USER, "x"))
         << "the second call fails the way Windows fails it";
-    ASSERT_EQ(2, StandinCallCount());
-    EXPECT_STREQ("RegOpenKeyExA", StandinCallName(0));
-    EXPECT_STREQ("RegDeleteKeyA", StandinCallName(1));
+    ASSERT_EQ(2, StandinAskedCount());
+    EXPECT_EQ("RegOpenKeyExA", StandinAskedAt(0)->name);
+    EXPECT_EQ("RegDeleteKeyA", StandinAskedAt(1)->name);
+    EXPECT_FALSE(StandinAskedAt(0)->failed);
+    EXPECT_TRUE(StandinAskedAt(1)->failed) << "the record tells which call failed";
 }
 
 TEST_F(StandinOnly, TheRegistryKeepsExactlyWhatItIsGiven)
@@ -70,7 +72,7 @@ TEST_F(StandinOnly, TheRegistryKeepsExactlyWhatItIsGiven)
     ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "k", 0, NULL,
                                              REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                                              NULL, &key, NULL));
-    StandinClearCallLog();
+    StandinClearAsked();
     EXPECT_EQ(ERROR_SUCCESS, RegSetValueExA(key, NULL, 0, REG_SZ, (const BYTE *)"ab", 2));
     EXPECT_EQ(ERROR_SUCCESS, RegSetValueExA(key, "z", 0, REG_SZ, (const BYTE *)"ab", 3));
     RegCloseKey(key);
@@ -109,7 +111,52 @@ TEST_F(StandinOnly, EveryCallRecordsTheErrorModeItRanUnder)
     EXPECT_EQ("C:\\x", StandinAskedAt(1)->lpFileName);
     EXPECT_EQ((UINT)SEM_FAILCRITICALERRORS, StandinAskedAt(1)->errorMode);
     EXPECT_EQ(0u, StandinAskedAt(3)->errorMode);
-    EXPECT_EQ(2, StandinCallCount()) << "SetErrorMode can't fail: not in the call log";
+}
+
+// How each kind of call in the table can be made to fail: by name or by
+// position, by name only (the dialog's controls), or not at all.
+TEST_F(StandinOnly, ACallFailsOnlyAsItsKindAllows)
+{
+    const struct {
+        const char *name;
+        StandinFailing failing;
+        BOOL byName;      // a fault by name makes it fail
+        BOOL byPosition;  // a fault by position makes it fail
+    } cases[] = {
+        { "GetFileAttributesA", STANDIN_FAILS, TRUE, TRUE },
+        { "EnableWindow", STANDIN_FAILS_BY_NAME, TRUE, FALSE },
+        { "SetErrorMode", STANDIN_NEVER_FAILS, FALSE, FALSE },
+        { "IsDBCSLeadByte", STANDIN_NEVER_FAILS, FALSE, FALSE },
+    };
+    for (const auto &c : cases) {
+        for (BOOL byName : { TRUE, FALSE }) {
+            StandinReset();
+            MakeFolders("C:\\x");
+            HWND ok = GetDlgItem(StandinCreateDialog(), IDOK);
+            StandinClearAsked();
+            if (byName)
+                StandinFailCall(c.name, 1, 0);
+            else
+                StandinFailCallAt(0);
+            BOOL failed;
+            if (strcmp(c.name, "GetFileAttributesA") == 0)
+                failed = GetFileAttributesA("C:\\x") == INVALID_FILE_ATTRIBUTES;
+            else if (strcmp(c.name, "EnableWindow") == 0)
+                failed = EnableWindow(ok, FALSE) == FALSE && IsWindowEnabled(ok);
+            else if (strcmp(c.name, "SetErrorMode") == 0)
+                failed = (SetErrorMode(SEM_FAILCRITICALERRORS), StandinErrorMode() == 0);
+            else
+                failed = (StandinSetCodePage(932), !IsDBCSLeadByte(0x83));
+            SCOPED_TRACE(std::string(c.name) + (byName ? " by name" : " by position"));
+            BOOL expected = byName ? c.byName : c.byPosition;
+            EXPECT_EQ(expected, failed);
+            EXPECT_EQ(expected ? 1 : 0, StandinFaultsHit());
+            ASSERT_LE(1, StandinAskedCount());
+            EXPECT_EQ(c.name, StandinAskedAt(0)->name) << "the call at position 0";
+            EXPECT_EQ(c.failing, StandinAskedAt(0)->failing);
+            EXPECT_EQ(expected, StandinAskedAt(0)->failed);
+        }
+    }
 }
 
 TEST_F(StandinOnly, DotsInAPathAreResolvedWhereAFileIsReached)

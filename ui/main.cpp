@@ -1,4 +1,4 @@
-// Entry point of lq_setup.exe: runs the settings dialog and exits with 0.
+// Entry point of lq_setup.exe: DLLs from System32 only, then the settings dialog; exits with 0.
 #include "platform/win32.h"
 #include "core/path_join.h"
 #include "res/resource.h"

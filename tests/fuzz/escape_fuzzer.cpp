@@ -40,6 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         StandinReset();
         ready = true;
     }
+    // The record of calls keeps this input's only: it would grow without end.
+    StandinClearAsked();
     unsigned codePage = (data[0] & 1) ? 1252 : 932;
     StandinSetCodePage(codePage);
 

@@ -1,7 +1,5 @@
 // Stand-in windows: a dialog with the program's check boxes and buttons,
-// their check and enabled states, and the message boxes shown.
-#include <stdio.h>
-#include <string.h>
+// their check and enabled states, and message boxes.
 
 #include <memory>
 
@@ -18,7 +16,6 @@ struct HWND__ {
 namespace {
 
 std::vector<std::unique_ptr<HWND__>> windows;  // all freed at reset
-std::vector<StandinMessageBox> messageBoxes;
 
 HWND__ *FindWindowRecord(HWND window)
 {
@@ -50,7 +47,6 @@ HWND__ *NewWindow(int id, HWND__ *parent)
 void StandinResetDialogs(void)
 {
     windows.clear();
-    messageBoxes.clear();
 }
 
 HWND StandinCreateDialog(void)
@@ -62,23 +58,6 @@ HWND StandinCreateDialog(void)
     return dialog;
 }
 
-int StandinMessageBoxCount(void)
-{
-    return (int)messageBoxes.size();
-}
-
-const StandinMessageBox *StandinMessageBoxAt(int index)
-{
-    if (index < 0 || index >= (int)messageBoxes.size())
-        return NULL;
-    return &messageBoxes[index];
-}
-
-void StandinClearMessageBoxes(void)
-{
-    messageBoxes.clear();
-}
-
 HWND GetDlgItem(HWND hDlg, int nIDDlgItem)
 {
     StandinCall asked = StandinCallNamed("GetDlgItem");
@@ -86,12 +65,12 @@ HWND GetDlgItem(HWND hDlg, int nIDDlgItem)
     asked.nIDDlgItem = nIDDlgItem;
     DWORD error;
     if (StandinStartCall(asked, ERROR_CONTROL_ID_NOT_FOUND, &error)) {
-        SetLastError(error);
+        StandinSetError(error);
         return NULL;
     }
     HWND__ *control = FindControl(hDlg, nIDDlgItem);
     if (control == NULL)
-        SetLastError(FindWindowRecord(hDlg) != NULL ? ERROR_CONTROL_ID_NOT_FOUND
+        StandinSetError(FindWindowRecord(hDlg) != NULL ? ERROR_CONTROL_ID_NOT_FOUND
                                                     : ERROR_INVALID_WINDOW_HANDLE);
     return control;
 }
@@ -139,7 +118,7 @@ BOOL CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck)
     asked.uCheck = uCheck;
     DWORD error;
     if (StandinStartCall(asked, ERROR_INVALID_WINDOW_HANDLE, &error)) {
-        SetLastError(error);
+        StandinSetError(error);
         return FALSE;
     }
     HWND__ *control = FindControl(hDlg, nIDButton);
@@ -165,9 +144,12 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable)
     return wasDisabled;
 }
 
-BOOL IsWindowEnabled(HWND window)
+BOOL IsWindowEnabled(HWND hWnd)
 {
-    HWND__ *w = FindWindowRecord(window);
+    StandinCall asked = StandinCallNamed("IsWindowEnabled");
+    asked.hWnd = hWnd;
+    StandinStartCall(asked, 0, NULL);
+    HWND__ *w = FindWindowRecord(hWnd);
     return w != NULL && w->enabled;
 }
 
@@ -180,16 +162,9 @@ int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
     asked.uType = uType;
     DWORD error;
     if (StandinStartCall(asked, ERROR_NOT_ENOUGH_MEMORY, &error)) {
-        SetLastError(error);
+        StandinSetError(error);
         return 0;
     }
-    StandinMessageBox shown;
-    shown.owner = hWnd;
-    snprintf(shown.text, sizeof(shown.text), "%s", StandinText(lpText).c_str());
-    // A NULL caption is shown as "Error", as Windows shows it.
-    snprintf(shown.caption, sizeof(shown.caption), "%s",
-             lpCaption != NULL ? lpCaption : "Error");
-    shown.type = uType;
-    messageBoxes.push_back(shown);
+    // Shown, and the user pressed OK.
     return IDOK;
 }

@@ -148,7 +148,7 @@ BOOL EndsInSeparator(const std::string &s)
     size_t last = std::string::npos;
     for (size_t i = 0; i < s.size(); i++) {
         last = i;
-        if (IsDBCSLeadByte((BYTE)s[i]) && i + 1 < s.size())
+        if (StandinIsLeadByte((BYTE)s[i]) && i + 1 < s.size())
             i++;
     }
     return last != std::string::npos && last == s.size() - 1 && s[last] == '\\';
@@ -161,7 +161,7 @@ BOOL HasInvalidName(LPCSTR path)
         return FALSE;
     LPCSTR start = IsDrivePath(path) ? path + 2 : path;
     for (LPCSTR p = start; *p != '\0'; p++) {
-        if (IsDBCSLeadByte((BYTE)*p) && p[1] != '\0') {
+        if (StandinIsLeadByte((BYTE)*p) && p[1] != '\0') {
             p++;
             continue;
         }
@@ -330,12 +330,12 @@ DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize)
     DWORD error;
     if (StandinStartCall(asked, ERROR_MOD_NOT_FOUND, &error,
                          { { lpFilename, (size_t)nSize * sizeof(WCHAR) } })) {
-        SetLastError(error);
+        StandinSetError(error);
         return 0;
     }
     if (StandinModuleFileName.empty()) {
         StandinPoison(lpFilename, (size_t)nSize * sizeof(WCHAR));
-        SetLastError(ERROR_MOD_NOT_FOUND);
+        StandinSetError(ERROR_MOD_NOT_FOUND);
         return 0;
     }
     std::u16string name = StandinModuleFileNameW.empty() ? StandinToWide(StandinModuleFileName)
@@ -345,11 +345,11 @@ DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize)
             memcpy(lpFilename, name.c_str(), (nSize - 1) * sizeof(WCHAR));
             lpFilename[nSize - 1] = 0;
         }
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        StandinSetError(ERROR_INSUFFICIENT_BUFFER);
         return nSize;
     }
     memcpy(lpFilename, name.c_str(), (name.size() + 1) * sizeof(WCHAR));
-    SetLastError(ERROR_SUCCESS);
+    StandinSetError(ERROR_SUCCESS);
     return (DWORD)name.size();
 }
 
@@ -360,12 +360,12 @@ DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize)
     asked.nSize = nSize;
     DWORD error;
     if (StandinStartCall(asked, ERROR_MOD_NOT_FOUND, &error, { { lpFilename, nSize } })) {
-        SetLastError(error);
+        StandinSetError(error);
         return 0;
     }
     if (StandinModuleFileName.empty()) {
         StandinPoison(lpFilename, nSize);
-        SetLastError(ERROR_MOD_NOT_FOUND);
+        StandinSetError(ERROR_MOD_NOT_FOUND);
         return 0;
     }
     const std::string &name = StandinModuleFileName;
@@ -375,11 +375,11 @@ DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize)
             memcpy(lpFilename, name.c_str(), nSize - 1);
             lpFilename[nSize - 1] = '\0';
         }
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        StandinSetError(ERROR_INSUFFICIENT_BUFFER);
         return nSize;
     }
     memcpy(lpFilename, name.c_str(), name.size() + 1);
-    SetLastError(ERROR_SUCCESS);
+    StandinSetError(ERROR_SUCCESS);
     return (DWORD)name.size();
 }
 
@@ -399,7 +399,7 @@ BOOL PathRemoveFileSpecA(LPSTR pszPath)
         start++;
     char *lastSeparator = NULL;
     for (char *p = start; *p != '\0';) {
-        if (IsDBCSLeadByte((BYTE)*p) && p[1] != '\0') {
+        if (StandinIsLeadByte((BYTE)*p) && p[1] != '\0') {
             p += 2;
             continue;
         }
@@ -441,7 +441,7 @@ BOOL PathFileExistsA(LPCSTR pszPath)
     asked.pszPath = StandinText(pszPath);
     DWORD error;
     if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error)) {
-        SetLastError(error);
+        StandinSetError(error);
         return FALSE;
     }
     std::string host;
@@ -456,14 +456,14 @@ DWORD GetShortPathNameA(LPCSTR lpszLongPath, LPSTR lpszShortPath, DWORD cchBuffe
     DWORD error;
     if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error,
                          { { lpszShortPath, cchBuffer } })) {
-        SetLastError(error);
+        StandinSetError(error);
         return 0;
     }
     std::string host;
     std::vector<std::string> names;
     if (!MapPath(lpszLongPath, &host, &names) || !HostExists(host, NULL)) {
         StandinPoison(lpszShortPath, cchBuffer);
-        SetLastError(ERROR_FILE_NOT_FOUND);
+        StandinSetError(ERROR_FILE_NOT_FOUND);
         return 0;
     }
     // Each component that has an alias is replaced by it; the others keep
@@ -491,7 +491,7 @@ DWORD GetShortPathNameA(LPCSTR lpszLongPath, LPSTR lpszShortPath, DWORD cchBuffe
     if (names.empty() || EndsInSeparator(lpszLongPath))
         result += "\\";
     DWORD copied = CopyOut(result, lpszShortPath, cchBuffer);
-    SetLastError(copied > cchBuffer ? ERROR_INSUFFICIENT_BUFFER : ERROR_SUCCESS);
+    StandinSetError(copied > cchBuffer ? ERROR_INSUFFICIENT_BUFFER : ERROR_SUCCESS);
     return copied;
 }
 
@@ -503,7 +503,7 @@ DWORD GetShortPathNameW(LPCWSTR lpszLongPath, LPWSTR lpszShortPath, DWORD cchBuf
     DWORD error;
     size_t room = (size_t)cchBuffer * sizeof(WCHAR);
     if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error, { { lpszShortPath, room } })) {
-        SetLastError(error);
+        StandinSetError(error);
         return 0;
     }
     std::u16string path = lpszLongPath != NULL ? lpszLongPath : u"";
@@ -511,7 +511,7 @@ DWORD GetShortPathNameW(LPCWSTR lpszLongPath, LPWSTR lpszShortPath, DWORD cchBuf
     if (path.size() < 2 || path[1] != u':' || path[0] > 0x7F ||
         !IsDrivePath(StandinToAnsi(path.substr(0, 3), FALSE, NULL).c_str())) {
         StandinPoison(lpszShortPath, room);
-        SetLastError(ERROR_INVALID_NAME);
+        StandinSetError(ERROR_INVALID_NAME);
         return 0;
     }
     std::vector<std::u16string> given;
@@ -535,7 +535,7 @@ DWORD GetShortPathNameW(LPCWSTR lpszLongPath, LPWSTR lpszShortPath, DWORD cchBuf
         std::string hostName = ResolveWideName(hostDir, name);
         if (hostName.empty() || !HostExists(hostDir + "/" + hostName, NULL)) {
             StandinPoison(lpszShortPath, room);
-            SetLastError(ERROR_FILE_NOT_FOUND);
+            StandinSetError(ERROR_FILE_NOT_FOUND);
             return 0;
         }
         std::u16string shown = name;
@@ -549,7 +549,7 @@ DWORD GetShortPathNameW(LPCWSTR lpszLongPath, LPWSTR lpszShortPath, DWORD cchBuf
     if (given.empty() || path.back() == u'\\')
         result += u"\\";
     DWORD copied = CopyOutWide(result, lpszShortPath, cchBuffer);
-    SetLastError(copied > cchBuffer ? ERROR_INSUFFICIENT_BUFFER : ERROR_SUCCESS);
+    StandinSetError(copied > cchBuffer ? ERROR_INSUFFICIENT_BUFFER : ERROR_SUCCESS);
     return copied;
 }
 
@@ -560,7 +560,7 @@ DWORD GetCurrentDirectoryW(DWORD nBufferLength, LPWSTR lpBuffer)
     DWORD error;
     if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error,
                          { { lpBuffer, (size_t)nBufferLength * sizeof(WCHAR) } })) {
-        SetLastError(error);
+        StandinSetError(error);
         return 0;
     }
     return CopyOutWide(StandinCurrentDirectoryW.empty() ? StandinToWide(StandinCurrentDirectory)
@@ -574,7 +574,7 @@ DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer)
     asked.nBufferLength = nBufferLength;
     DWORD error;
     if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error, { { lpBuffer, nBufferLength } })) {
-        SetLastError(error);
+        StandinSetError(error);
         return 0;
     }
     return CopyOut(StandinCurrentDirectory, lpBuffer, nBufferLength);
@@ -586,13 +586,13 @@ BOOL SetCurrentDirectoryA(LPCSTR lpPathName)
     asked.lpPathName = StandinText(lpPathName);
     DWORD error;
     if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error)) {
-        SetLastError(error);
+        StandinSetError(error);
         return FALSE;
     }
     std::string host;
     BOOL isDirectory = FALSE;
     if (!StandinMapPath(lpPathName, &host) || !HostExists(host, &isDirectory) || !isDirectory) {
-        SetLastError(ERROR_PATH_NOT_FOUND);
+        StandinSetError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
     std::string current = lpPathName;
@@ -611,20 +611,20 @@ BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttribu
     asked.lpSecurityAttributes = lpSecurityAttributes;
     DWORD error;
     if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error)) {
-        SetLastError(error);
+        StandinSetError(error);
         return FALSE;
     }
     if (HasInvalidName(lpPathName)) {
-        SetLastError(ERROR_INVALID_NAME);
+        StandinSetError(ERROR_INVALID_NAME);
         return FALSE;
     }
     std::string host;
     if (!StandinMapPath(lpPathName, &host)) {
-        SetLastError(ERROR_PATH_NOT_FOUND);
+        StandinSetError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
     if (mkdir(host.c_str(), 0755) != 0) {
-        SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS : ERROR_PATH_NOT_FOUND);
+        StandinSetError(errno == EEXIST ? ERROR_ALREADY_EXISTS : ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
     return TRUE;
@@ -638,15 +638,15 @@ static BOOL FindExisting(const StandinCall &asked, LPCSTR path, BOOL checkName,
 {
     DWORD error;
     if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error)) {
-        SetLastError(error);
+        StandinSetError(error);
         return FALSE;
     }
     if (checkName && HasInvalidName(path)) {
-        SetLastError(ERROR_INVALID_NAME);
+        StandinSetError(ERROR_INVALID_NAME);
         return FALSE;
     }
     if (!StandinMapPath(path, host) || !HostExists(*host, isDirectory)) {
-        SetLastError(host->empty() ? ERROR_PATH_NOT_FOUND : MissingError(*host));
+        StandinSetError(host->empty() ? ERROR_PATH_NOT_FOUND : MissingError(*host));
         return FALSE;
     }
     return TRUE;
@@ -661,7 +661,7 @@ BOOL DeleteFileA(LPCSTR lpFileName)
     if (!FindExisting(asked, lpFileName, TRUE, &host, &isDirectory))
         return FALSE;
     if (isDirectory || StandinIsReadOnly(host) || unlink(host.c_str()) != 0) {
-        SetLastError(ERROR_ACCESS_DENIED);
+        StandinSetError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     return TRUE;
@@ -677,11 +677,11 @@ BOOL RemoveDirectoryA(LPCSTR lpPathName)
         return FALSE;
     // Only an empty folder goes; a file is not a folder.
     if (!isDirectory) {
-        SetLastError(ERROR_DIRECTORY);
+        StandinSetError(ERROR_DIRECTORY);
         return FALSE;
     }
     if (rmdir(host.c_str()) != 0) {
-        SetLastError(ERROR_DIR_NOT_EMPTY);
+        StandinSetError(ERROR_DIR_NOT_EMPTY);
         return FALSE;
     }
     return TRUE;
@@ -708,12 +708,12 @@ BOOL SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes)
     asked.dwFileAttributes = dwFileAttributes;
     DWORD error;
     if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error)) {
-        SetLastError(error);
+        StandinSetError(error);
         return FALSE;
     }
     std::string host;
     if (!StandinMapPath(lpFileName, &host) || !HostExists(host, NULL)) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
+        StandinSetError(ERROR_FILE_NOT_FOUND);
         return FALSE;
     }
     if (dwFileAttributes & FILE_ATTRIBUTE_READONLY)

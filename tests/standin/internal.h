@@ -1,5 +1,5 @@
-// Shared inside the stand-in: the call log and faults, path mapping, and
-// the byte-string helpers of the ANSI code page.
+// Shared inside the stand-in: the record of calls and faults, path mapping,
+// and the byte-string helpers of the ANSI code page.
 #ifndef LQ_TESTS_STANDIN_INTERNAL_H
 #define LQ_TESTS_STANDIN_INTERNAL_H
 
@@ -10,7 +10,7 @@
 #include "tests/standin/standin_control.h"
 #include "tests/standin/standin_test_calls.h"
 
-// Conversions of the stand-in's own, neither logged nor failed: ANSI (in
+// Conversions of the stand-in's own, neither recorded nor failed: ANSI (in
 // the code page now) to UTF-16; UTF-16 to ANSI, with the best fit a test
 // set or without (*usedDefault, may be NULL: a character became '?'); and
 // UTF-16 to UTF-8, as the record of a call keeps a UTF-16 argument.
@@ -25,12 +25,12 @@ struct StandinOutput {
     size_t size;
 };
 
-// How every call of the stand-in starts. asked holds the call's name and
-// what it was asked; it goes on the record with the error mode the call
-// runs under, and into the call log unless the call is one the log leaves
-// out. TRUE when a test made this call fail: each of outputs is then
-// poisoned and *error (may be NULL) holds the code to fail with, the
-// test's or defaultError. Setting the last error is the call's own part.
+// How every call of the stand-in starts. asked holds the call's name, which
+// must be in the table of calls, and what it was asked; it goes on the
+// record with the error mode the call runs under and whether it fails.
+// TRUE when a test made this call fail: each of outputs is then poisoned
+// and *error (may be NULL) holds the code to fail with, the test's or
+// defaultError. Setting the last error is the call's own part.
 BOOL StandinStartCall(const StandinCall &asked, DWORD defaultError, DWORD *error,
                       std::initializer_list<StandinOutput> outputs = {});
 // A record of the call name, every argument still 0 or empty.
@@ -38,6 +38,11 @@ StandinCall StandinCallNamed(LPCSTR name);
 // A string argument as the record keeps it: NULL reads as "".
 std::string StandinText(LPCSTR text);
 void StandinPoison(void *buffer, size_t size);
+// The stand-in's own ways to the last error and the lead bytes, which
+// leave the record alone: SetLastError and IsDBCSLeadByte are the
+// program's calls.
+void StandinSetError(DWORD error);
+BOOL StandinIsLeadByte(BYTE c);
 
 // The temporary folder behind the drive letters, and the machine's facts.
 const std::string &StandinRoot(void);

@@ -414,13 +414,17 @@ LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved,
     return QueryValue(hKey, lpValueName, lpType, lpData, lpcbData, room, FALSE);
 }
 
-LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR valueName, LPDWORD nameSize,
-                   LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size)
+LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName,
+                   LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData)
 {
-    (void)reserved;
+    DWORD nameRoom = lpcchValueName != NULL ? *lpcchValueName : 0;
+    DWORD room = lpcbData != NULL ? *lpcbData : 0;
     StandinCall asked = StandinCallNamed("RegEnumValueA");
     asked.hKey = AskedKey(hKey);
     asked.dwIndex = dwIndex;
+    asked.cchValueName = nameRoom;
+    asked.lpReserved = lpReserved;
+    asked.cbData = room;
     DWORD error;
     if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error))
         return (LONG)error;
@@ -431,34 +435,37 @@ LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR valueName, LPDWORD nameSize,
     if (dwIndex >= key->values.size())
         return ERROR_NO_MORE_ITEMS;
     const RegValue &value = key->values[dwIndex];
-    if (value.name.size() + 1 > *nameSize)
+    if (value.name.size() + 1 > nameRoom)
         return ERROR_MORE_DATA;
-    memcpy(valueName, value.name.c_str(), value.name.size() + 1);
-    *nameSize = (DWORD)value.name.size();
-    if (type != NULL)
-        *type = value.type;
-    if (size != NULL) {
-        DWORD room = *size;
-        *size = (DWORD)value.data.size();
-        if (data != NULL) {
+    memcpy(lpValueName, value.name.c_str(), value.name.size() + 1);
+    *lpcchValueName = (DWORD)value.name.size();
+    if (lpType != NULL)
+        *lpType = value.type;
+    if (lpcbData != NULL) {
+        *lpcbData = (DWORD)value.data.size();
+        if (lpData != NULL) {
             if (value.data.size() > room)
                 return ERROR_MORE_DATA;
             if (!value.data.empty())
-                memcpy(data, value.data.data(), value.data.size());
+                memcpy(lpData, value.data.data(), value.data.size());
         }
     }
     return ERROR_SUCCESS;
 }
 
-LONG RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR name, LPDWORD nameSize,
-                   LPDWORD reserved, LPSTR keyClass, LPDWORD classSize,
-                   PFILETIME lastWrite)
+LONG RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName,
+                   LPDWORD lpReserved, LPSTR lpClass, LPDWORD lpcchClass,
+                   PFILETIME lpftLastWriteTime)
 {
-    (void)reserved;
-    (void)lastWrite;
+    (void)lpftLastWriteTime;
+    DWORD nameRoom = lpcchName != NULL ? *lpcchName : 0;
     StandinCall asked = StandinCallNamed("RegEnumKeyExA");
     asked.hKey = AskedKey(hKey);
     asked.dwIndex = dwIndex;
+    asked.cchName = nameRoom;
+    asked.lpReserved = lpReserved;
+    asked.lpClass = lpClass;
+    asked.cchClass = lpcchClass != NULL ? *lpcchClass : 0;
     DWORD error;
     if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error))
         return (LONG)error;
@@ -477,13 +484,13 @@ LONG RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR name, LPDWORD nameSize,
         if (seen++ != dwIndex)
             continue;
         const std::string &last = key.path.back();
-        if (last.size() + 1 > *nameSize)
+        if (last.size() + 1 > nameRoom)
             return ERROR_MORE_DATA;
-        memcpy(name, last.c_str(), last.size() + 1);
-        *nameSize = (DWORD)last.size();
-        if (keyClass != NULL && classSize != NULL && *classSize > 0) {
-            keyClass[0] = '\0';
-            *classSize = 0;
+        memcpy(lpName, last.c_str(), last.size() + 1);
+        *lpcchName = (DWORD)last.size();
+        if (lpClass != NULL && lpcchClass != NULL && *lpcchClass > 0) {
+            lpClass[0] = '\0';
+            *lpcchClass = 0;
         }
         return ERROR_SUCCESS;
     }

@@ -25,7 +25,6 @@ int initDepth = 0;
 BOOL initElsewhere = FALSE;  // a CoInitialize that failed with RPC_E_CHANGED_MODE
 int objectsAlive = 0;
 int unbalanced = 0;
-std::string lastPathSet;
 
 BOOL SameGuid(const GUID &a, const GUID &b)
 {
@@ -65,14 +64,19 @@ struct ShellLink : public IShellLinkA, public IPersistFile {
     ShellLink() { objectsAlive++; }
     virtual ~ShellLink() { objectsAlive--; }
 
-    // logged: a call of the program's own, not one CoCreateInstance makes.
-    HRESULT Query(REFIID iid, void **object, BOOL logged)
+    // recorded: a call of the program's own, not one CoCreateInstance makes.
+    HRESULT Query(REFIID iid, void **object, BOOL recorded)
     {
         DWORD error;
+        BOOL failed = FALSE;
+        if (recorded) {
+            StandinCall asked = StandinCallNamed("IUnknown::QueryInterface");
+            asked.riid = iid;
+            failed = StandinStartCall(asked, (DWORD)E_NOINTERFACE, &error);
+        }
         if (object == NULL)
             return E_POINTER;
-        if (logged && StandinStartCall(StandinCallNamed("IUnknown::QueryInterface"),
-                                       (DWORD)E_NOINTERFACE, &error)) {
+        if (failed) {
             *object = NULL;
             return (HRESULT)error;
         }
@@ -88,10 +92,9 @@ struct ShellLink : public IShellLinkA, public IPersistFile {
         return S_OK;
     }
 
-    ULONG Drop(BOOL logged)
+    ULONG Drop(BOOL recorded)
     {
-        // Release cannot fail: a fault set on it changes nothing.
-        if (logged)
+        if (recorded)
             StandinStartCall(StandinCallNamed("IUnknown::Release"), 0, NULL);
         ULONG left = --refs;
         if (left == 0)
@@ -104,17 +107,29 @@ struct ShellLink : public IShellLinkA, public IPersistFile {
     {
         return Query(riid, ppvObject, TRUE);
     }
-    ULONG STDMETHODCALLTYPE AddRef(void) override { return ++refs; }
+    ULONG STDMETHODCALLTYPE AddRef(void) override
+    {
+        StandinStartCall(StandinCallNamed("IUnknown::AddRef"), 0, NULL);
+        return ++refs;
+    }
     ULONG STDMETHODCALLTYPE Release(void) override { return Drop(TRUE); }
 
     // IShellLinkA
-    HRESULT STDMETHODCALLTYPE GetPath(LPSTR pszFile, int cch, WIN32_FIND_DATAA *,
-                                      DWORD) override
+    HRESULT STDMETHODCALLTYPE GetPath(LPSTR pszFile, int cch, WIN32_FIND_DATAA *pfd,
+                                      DWORD fFlags) override
     {
+        StandinCall asked = StandinCallNamed("IShellLinkA::GetPath");
+        asked.cch = cch;
+        asked.pfd = pfd;
+        asked.fFlags = fFlags;
+        StandinStartCall(asked, 0, NULL);
         return CopyString(target, pszFile, cch);
     }
     HRESULT STDMETHODCALLTYPE GetDescription(LPSTR pszName, int cch) override
     {
+        StandinCall asked = StandinCallNamed("IShellLinkA::GetDescription");
+        asked.cch = cch;
+        StandinStartCall(asked, 0, NULL);
         return CopyString(description, pszName, cch);
     }
     HRESULT STDMETHODCALLTYPE SetDescription(LPCSTR pszName) override
@@ -131,10 +146,16 @@ struct ShellLink : public IShellLinkA, public IPersistFile {
     }
     HRESULT STDMETHODCALLTYPE GetWorkingDirectory(LPSTR pszDir, int cch) override
     {
+        StandinCall asked = StandinCallNamed("IShellLinkA::GetWorkingDirectory");
+        asked.cch = cch;
+        StandinStartCall(asked, 0, NULL);
         return CopyString(workingDirectory, pszDir, cch);
     }
     HRESULT STDMETHODCALLTYPE GetArguments(LPSTR pszArgs, int cch) override
     {
+        StandinCall asked = StandinCallNamed("IShellLinkA::GetArguments");
+        asked.cch = cch;
+        StandinStartCall(asked, 0, NULL);
         return CopyString(arguments, pszArgs, cch);
     }
     HRESULT STDMETHODCALLTYPE SetPath(LPCSTR pszFile) override
@@ -146,11 +167,10 @@ struct ShellLink : public IShellLinkA, public IPersistFile {
             return (HRESULT)error;
         if (pszFile == NULL)
             return E_INVALIDARG;
-        lastPathSet = pszFile;
         target.clear();
         BOOL afterBackslash = FALSE;
         for (const char *p = pszFile; *p != '\0';) {
-            if (IsDBCSLeadByte((BYTE)*p) && p[1] != '\0') {
+            if (StandinIsLeadByte((BYTE)*p) && p[1] != '\0') {
                 target.append(p, 2);
                 p += 2;
                 afterBackslash = FALSE;
@@ -165,7 +185,11 @@ struct ShellLink : public IShellLinkA, public IPersistFile {
     }
 
     // IPersistFile
-    HRESULT STDMETHODCALLTYPE IsDirty(void) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE IsDirty(void) override
+    {
+        StandinStartCall(StandinCallNamed("IPersistFile::IsDirty"), 0, NULL);
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE Load(LPCOLESTR pszFileName, DWORD dwMode) override
     {
         StandinCall asked = StandinCallNamed("IPersistFile::Load");
@@ -238,7 +262,6 @@ void StandinResetShellLink(void)
     initElsewhere = FALSE;
     objectsAlive = 0;
     unbalanced = 0;
-    lastPathSet.clear();
 }
 
 int StandinComInitDepth(void)
@@ -256,16 +279,12 @@ int StandinComUnbalanced(void)
     return unbalanced;
 }
 
-LPCSTR StandinLastLinkPathSet(void)
-{
-    return lastPathSet.c_str();
-}
-
 HRESULT CoInitialize(LPVOID pvReserved)
 {
-    (void)pvReserved;
+    StandinCall asked = StandinCallNamed("CoInitialize");
+    asked.pvReserved = pvReserved;
     DWORD error;
-    if (StandinStartCall(StandinCallNamed("CoInitialize"), (DWORD)E_OUTOFMEMORY, &error)) {
+    if (StandinStartCall(asked, (DWORD)E_OUTOFMEMORY, &error)) {
         // The thread's apartment exists already, in the other model.
         if ((HRESULT)error == RPC_E_CHANGED_MODE)
             initElsewhere = TRUE;
@@ -276,7 +295,6 @@ HRESULT CoInitialize(LPVOID pvReserved)
 
 void CoUninitialize(void)
 {
-    // CoUninitialize cannot fail: a fault set on it changes nothing.
     StandinStartCall(StandinCallNamed("CoUninitialize"), 0, NULL);
     if (initDepth == 0)
         unbalanced++;
@@ -287,14 +305,17 @@ void CoUninitialize(void)
 HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext,
                          REFIID riid, LPVOID *ppv)
 {
-    if (ppv == NULL)
-        return E_POINTER;
-    *ppv = NULL;
     StandinCall asked = StandinCallNamed("CoCreateInstance");
+    asked.rclsid = rclsid;
+    asked.riid = riid;
     asked.pUnkOuter = pUnkOuter;
     asked.dwClsContext = dwClsContext;
     DWORD error;
-    if (StandinStartCall(asked, (DWORD)REGDB_E_CLASSNOTREG, &error))
+    BOOL failed = StandinStartCall(asked, (DWORD)REGDB_E_CLASSNOTREG, &error);
+    if (ppv == NULL)
+        return E_POINTER;
+    *ppv = NULL;
+    if (failed)
         return (HRESULT)error;
     if ((dwClsContext & CLSCTX_INPROC_SERVER) == 0)
         return REGDB_E_CLASSNOTREG;

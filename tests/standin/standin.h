@@ -55,19 +55,12 @@
 //   as a full path does, runs of backslashes made single.
 // - Dialog: handles made by StandinCreateDialog hold check boxes 1000-1002
 //   and the buttons IDOK and IDCANCEL, with check and enabled states.
-//   MessageBoxA is recorded and returns IDOK.
+//   MessageBoxA returns IDOK, as if the user pressed OK.
 // - Errors: SetErrorMode keeps the process error mode (critical-error boxes
 //   are never shown); every call records the mode it ran under.
-// Every call the core makes is logged and can be made to fail on demand
-// (see standin_control.h), except those that cannot fail for valid
-// arguments: the lstr* helpers and IsDBCSLeadByte are neither logged nor
-// failed; the dialog's own controls (GetDlgItem, SendMessageA,
-// IsDlgButtonChecked, CheckDlgButton, EnableWindow) are not logged but can
-// be failed by name; SetErrorMode is neither. A failing call fills its
-// output buffers with 0xBD. What each call was asked is recorded for the
-// tests, logged or not, under the names its documentation gives the
-// parameters (samDesired, dwClsContext, CodePage, ...), with the error mode
-// it ran under.
+// Every call is recorded with what it was asked, and a test can make it
+// fail as Windows fails it unless it cannot fail: the table of calls in
+// state.cpp says which (standin_control.h reads both).
 #ifndef LQ_TESTS_STANDIN_STANDIN_H
 #define LQ_TESTS_STANDIN_STANDIN_H
 
@@ -229,7 +222,7 @@ typedef const CLSID &REFCLSID;
 
 // Errors
 DWORD GetLastError(void);
-void SetLastError(DWORD error);
+void SetLastError(DWORD dwErrCode);
 UINT SetErrorMode(UINT uMode);
 
 // Registry
@@ -261,16 +254,16 @@ DWORD GetCurrentDirectoryW(DWORD nBufferLength, LPWSTR lpBuffer);
 BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
 BOOL DeleteFileA(LPCSTR lpFileName);
 DWORD GetFileAttributesA(LPCSTR lpFileName);
-LPSTR lstrcpyA(LPSTR dest, LPCSTR src);
-LPSTR lstrcatA(LPSTR dest, LPCSTR src);
-int lstrlenA(LPCSTR s);
+LPSTR lstrcpyA(LPSTR lpString1, LPCSTR lpString2);
+LPSTR lstrcatA(LPSTR lpString1, LPCSTR lpString2);
+int lstrlenA(LPCSTR lpString);
 
 // Shell folders
 BOOL SHGetSpecialFolderPathA(HWND hwnd, LPSTR pszPath, int csidl, BOOL fCreate);
 BOOL SHGetSpecialFolderPathW(HWND hwnd, LPWSTR pszPath, int csidl, BOOL fCreate);
 
 // Text
-BOOL IsDBCSLeadByte(BYTE c);
+BOOL IsDBCSLeadByte(BYTE TestChar);
 int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr,
                         int cbMultiByte, LPWSTR lpWideCharStr, int cchWideChar);
 int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr,

@@ -1,5 +1,5 @@
 // What a test can do to the stand-in beyond the Windows API: set the
-// machine's facts, make calls fail, and read what the program showed.
+// machine's facts, make calls fail, and read what each call was asked.
 #ifndef LQ_TESTS_STANDIN_STANDIN_CONTROL_H
 #define LQ_TESTS_STANDIN_STANDIN_CONTROL_H
 
@@ -13,7 +13,7 @@ enum { STANDIN_POISON = 0xBD };
 
 // A fresh machine: a new temporary folder behind every drive letter, an
 // empty registry, code page 1252, no module name, no application-data
-// folder, current directory "C:\", no faults, empty logs. StandinCleanup
+// folder, current directory "C:\", no faults, an empty record. StandinCleanup
 // removes the temporary folder.
 void StandinReset(void);
 void StandinCleanup(void);
@@ -41,21 +41,28 @@ void StandinMakeFolderW(LPCSTR parent, LPCWSTR name, LPCSTR shortName);
 // its 8.3 names does: a fixture made through the alias is left without one.
 void StandinStripShortName(LPCSTR path);
 
-// Calls, in the order made since the last reset or StandinClearCallLog.
-int StandinCallCount(void);
-LPCSTR StandinCallName(int index);
-void StandinClearCallLog(void);
+// How a test can make a call fail; the stand-in's table of calls says it
+// for each one.
+enum StandinFailing {
+    STANDIN_FAILS,          // by name (StandinFailCall) or by position
+                            // (StandinFailCallAt)
+    STANDIN_FAILS_BY_NAME,  // by name only: it fails only where a test says
+    STANDIN_NEVER_FAILS,    // not at all: a fault set on it changes nothing
+};
 
 // What each call was asked, in the order made since the last reset or
-// StandinClearCallLog: every call of the stand-in, also those the call log
-// leaves out (the dialog's controls, SetErrorMode). Each argument is kept
-// under its name in the call's documentation; an argument a call does not
-// have stays 0, NULL or empty. Strings are kept as the bytes given (NULL
-// reads as ""), UTF-16 ones in UTF-8; a pointer argument the tool leaves out is kept as given,
-// to be compared with NULL only.
+// StandinClearAsked: every call of the stand-in's Windows API. Each
+// argument is kept under its name in the call's documentation; an argument
+// a call does not have stays 0, NULL or empty. Strings are kept as the
+// bytes given (NULL reads as ""), UTF-16 ones in UTF-8; a size the call
+// reads through a pointer (*lpcbData) is kept as its value, under the name
+// without "lp" (cbData); output buffers are not kept; another pointer
+// argument is kept as given, to be compared with NULL only.
 struct StandinCall {
-    std::string name;  // "RegOpenKeyExA", "IPersistFile::Save", "fopen", ...
-    UINT errorMode;    // the process error mode the call ran under
+    std::string name;        // "RegOpenKeyExA", "IPersistFile::Save", "fopen", ...
+    UINT errorMode;          // the process error mode the call ran under
+    StandinFailing failing;  // how a test could make it fail
+    BOOL failed;             // TRUE when a test's fault made it fail
 
     // Registry. hKey is the key the handle stands for, as its path below
     // HKEY_CURRENT_USER: "" for HKEY_CURRENT_USER itself, "(no key)" for a
@@ -64,19 +71,22 @@ struct StandinCall {
     std::string lpSubKey;     // RegOpenKeyExA, RegCreateKeyExA, RegDeleteKeyA
     DWORD ulOptions;          // RegOpenKeyExA
     DWORD Reserved;           // RegCreateKeyExA, RegSetValueExA
-    LPSTR lpClass;            // RegCreateKeyExA
+    LPSTR lpClass;            // RegCreateKeyExA, RegEnumKeyExA
     DWORD dwOptions;          // RegCreateKeyExA
     REGSAM samDesired;        // RegOpenKeyExA, RegCreateKeyExA
     const SECURITY_ATTRIBUTES *lpSecurityAttributes;  // RegCreateKeyExA,
                                                       // CreateDirectoryA
     std::string lpValueName;  // RegSetValueExA and W, RegQueryValueExA
                               // and W: "" is the default value
-    LPDWORD lpReserved;       // RegQueryValueExA
+    LPDWORD lpReserved;       // RegQueryValueExA, RegEnumValueA, RegEnumKeyExA
     DWORD dwType;             // RegSetValueExA
     std::string lpData;       // RegSetValueExA: the cbData bytes given
-    DWORD cbData;             // RegSetValueExA; RegQueryValueExA: the size
-                              // *lpcbData gave for the buffer
+    DWORD cbData;             // RegSetValueExA; RegQueryValueExA and
+                              // RegEnumValueA: *lpcbData, the buffer's size
     DWORD dwIndex;            // RegEnumValueA, RegEnumKeyExA
+    DWORD cchValueName;       // RegEnumValueA: *lpcchValueName
+    DWORD cchName;            // RegEnumKeyExA: *lpcchName
+    DWORD cchClass;           // RegEnumKeyExA: *lpcchClass (0 for NULL)
 
     // Paths and files.
     HMODULE hModule;          // GetModuleFileNameA and W
@@ -111,12 +121,23 @@ struct StandinCall {
                                  // units, or up to the terminator for -1
     LPCSTR lpDefaultChar;        // WideCharToMultiByte
     LPBOOL lpUsedDefaultChar;    // WideCharToMultiByte
+    BYTE TestChar;               // IsDBCSLeadByte
+    std::string lpString1;       // lstrcatA: what the buffer held before
+    std::string lpString2;       // lstrcpyA, lstrcatA
+    std::string lpString;        // lstrlenA
 
     // COM and the ShellLink object.
+    LPVOID pvReserved;         // CoInitialize
+    CLSID rclsid;              // CoCreateInstance
+    IID riid;                  // CoCreateInstance, IUnknown::QueryInterface
     LPUNKNOWN pUnkOuter;       // CoCreateInstance
     DWORD dwClsContext;        // CoCreateInstance
     std::string pszFile;       // IShellLinkA::SetPath
     std::string pszName;       // IShellLinkA::SetDescription
+    int cch;                   // IShellLinkA::GetPath, GetDescription,
+                               // GetWorkingDirectory, GetArguments
+    WIN32_FIND_DATAA *pfd;     // IShellLinkA::GetPath
+    DWORD fFlags;              // IShellLinkA::GetPath
     std::string pszFileName;   // IPersistFile::Save and Load, in the ANSI
                                // code page
     BOOL fRemember;            // IPersistFile::Save
@@ -127,7 +148,8 @@ struct StandinCall {
     int nIDDlgItem;   // GetDlgItem
     int nIDButton;    // IsDlgButtonChecked, CheckDlgButton
     UINT uCheck;      // CheckDlgButton
-    HWND hWnd;        // SendMessageA, EnableWindow, MessageBoxA
+    HWND hWnd;        // SendMessageA, EnableWindow, IsWindowEnabled,
+                      // MessageBoxA
     UINT Msg;         // SendMessageA
     WPARAM wParam;    // SendMessageA
     LPARAM lParam;    // SendMessageA
@@ -137,10 +159,12 @@ struct StandinCall {
     UINT uType;             // MessageBoxA
 
     // Errors.
-    UINT uMode;  // SetErrorMode
+    UINT uMode;       // SetErrorMode
+    DWORD dwErrCode;  // SetLastError
 };
 int StandinAskedCount(void);
 const StandinCall *StandinAskedAt(int index);
+void StandinClearAsked(void);
 // The process error mode now (SetErrorMode's state; 0 after a reset).
 UINT StandinErrorMode(void);
 // The value's bytes exactly as stored, with its type; FALSE when there is
@@ -148,12 +172,14 @@ UINT StandinErrorMode(void);
 BOOL StandinStoredValue(LPCSTR keyPath, LPCSTR valueName, DWORD *type,
                         std::string *data);
 
-// Makes a call fail the way Windows fails it. occurrence counts the calls
-// of that name made from now on, from 1; 0 fails every one. error, when not 0, replaces the
-// call's usual failure code (a Win32 error, an HRESULT, or errno for the
-// C runtime).
+// Makes a call fail the way Windows fails it, unless it is one that never
+// fails. occurrence counts the calls of that name made from now on, from
+// 1; 0 fails every one. error, when not 0, replaces the call's usual
+// failure code (a Win32 error, an HRESULT, or errno for the C runtime). A
+// failing call fills its output buffers with STANDIN_POISON.
 void StandinFailCall(LPCSTR name, int occurrence, DWORD error);
-// Fails the call that will be logged at position index (from 0).
+// Fails the call that will be recorded at position index (from 0), when it
+// is one that fails by position (STANDIN_FAILS).
 void StandinFailCallAt(int index);
 void StandinClearFaults(void);
 // How many calls were made to fail since the last reset.
@@ -162,16 +188,6 @@ int StandinFaultsHit(void);
 // A dialog with check boxes 1000 to 1002 (all clear) and the buttons IDOK
 // and IDCANCEL (enabled). Valid until the next reset.
 HWND StandinCreateDialog(void);
-
-struct StandinMessageBox {
-    HWND owner;
-    char text[512];
-    char caption[256];
-    UINT type;
-};
-int StandinMessageBoxCount(void);
-const StandinMessageBox *StandinMessageBoxAt(int index);
-void StandinClearMessageBoxes(void);
 
 // Everything on the machine a program could change, by name: "key <path>"
 // and "value <path>\\<name>" (bytes: the type, a colon, the data) for the
@@ -189,7 +205,5 @@ int StandinComInitDepth(void);
 int StandinComObjectsAlive(void);
 // CoUninitialize calls made without a matching CoInitialize.
 int StandinComUnbalanced(void);
-// The argument of the last IShellLinkA::SetPath, as the program gave it.
-LPCSTR StandinLastLinkPathSet(void);
 
 #endif

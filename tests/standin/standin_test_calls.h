@@ -1,9 +1,7 @@
 // Windows calls the stand-in has for the tests alone: the program makes none
 // of them. The tests make them by their Windows names, so that the same test
 // runs on the stand-in and on Windows; here they stay out of standin.h, the
-// Windows the core sees. They follow the same rules as the calls there:
-// logged and failed on demand, except GetACP and IsWindowEnabled, which are
-// neither.
+// Windows the core sees. They are recorded as the calls there are.
 #ifndef LQ_TESTS_STANDIN_STANDIN_TEST_CALLS_H
 #define LQ_TESTS_STANDIN_STANDIN_TEST_CALLS_H
 
@@ -16,14 +14,14 @@ typedef struct _FILETIME {
 } FILETIME, *PFILETIME;
 
 // Values and subkeys in the order they were made, ERROR_NO_MORE_ITEMS past
-// the last; lastWrite is not filled in.
-LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR valueName, LPDWORD nameSize,
-                   LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size);
-LONG RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR name, LPDWORD nameSize,
-                   LPDWORD reserved, LPSTR keyClass, LPDWORD classSize,
-                   PFILETIME lastWrite);
+// the last; lpftLastWriteTime is not filled in.
+LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName,
+                   LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData);
+LONG RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName,
+                   LPDWORD lpReserved, LPSTR lpClass, LPDWORD lpcchClass,
+                   PFILETIME lpftLastWriteTime);
 UINT GetACP(void);
-BOOL IsWindowEnabled(HWND window);
+BOOL IsWindowEnabled(HWND hWnd);
 
 // The mode IPersistFile::Load is given by the tests' reader of shortcuts.
 #define STGM_READ 0x00000000L

@@ -1,5 +1,6 @@
-// The stand-in's machine state: the temporary folder, the call log and the
-// faults a test asks for.
+// The stand-in's machine state: the temporary folder, the record of calls,
+// the table of what each call can be made to do, and the faults a test
+// asks for.
 #include <ftw.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -19,7 +20,6 @@ struct Fault {
 };
 
 std::string root;
-std::vector<std::string> callLog;
 std::vector<StandinCall> calls;  // what each call was asked
 UINT errorMode = 0;
 std::vector<Fault> faults;
@@ -64,10 +64,19 @@ UINT StandinCodePage = 1252;
 
 DWORD GetLastError(void)
 {
+    StandinStartCall(StandinCallNamed("GetLastError"), 0, NULL);
     return lastError;
 }
 
-void SetLastError(DWORD error)
+void SetLastError(DWORD dwErrCode)
+{
+    StandinCall asked = StandinCallNamed("SetLastError");
+    asked.dwErrCode = dwErrCode;
+    StandinStartCall(asked, 0, NULL);
+    lastError = dwErrCode;
+}
+
+void StandinSetError(DWORD error)
 {
     lastError = error;
 }
@@ -135,7 +144,7 @@ void StandinReset(void)
     StandinResetText();
     lastError = 0;
     errorMode = 0;
-    StandinClearCallLog();
+    StandinClearAsked();
     StandinClearFaults();
     faultsHit = 0;
     StandinResetRegistry();
@@ -181,21 +190,8 @@ void StandinSetCodePage(UINT codePage)
     StandinCodePage = codePage;
 }
 
-int StandinCallCount(void)
+void StandinClearAsked(void)
 {
-    return (int)callLog.size();
-}
-
-LPCSTR StandinCallName(int index)
-{
-    if (index < 0 || index >= (int)callLog.size())
-        return "";
-    return callLog[index].c_str();
-}
-
-void StandinClearCallLog(void)
-{
-    callLog.clear();
     calls.clear();
 }
 
@@ -249,19 +245,84 @@ int StandinFaultsHit(void)
 
 namespace {
 
-// Calls kept out of the call log, so that a fault by position never picks
-// them: the dialog's controls cannot fail on a valid window (a test may
-// still fail them by name), and SetErrorMode cannot fail at all.
+// Every call of the stand-in, and how a test can make it fail. By name
+// only: the dialog's controls, which fail only on a window that is not
+// there, so that a fault by position never picks them. Never: calls that
+// cannot fail for valid arguments, and those only the tests' reader of
+// shortcuts makes.
 const struct {
     const char *name;
-    BOOL canFail;
-} UnloggedCalls[] = {
-    { "GetDlgItem", TRUE },
-    { "SendMessageA", TRUE },
-    { "IsDlgButtonChecked", TRUE },
-    { "CheckDlgButton", TRUE },
-    { "EnableWindow", TRUE },
-    { "SetErrorMode", FALSE },
+    StandinFailing failing;
+} CallTable[] = {
+    // Errors
+    { "GetLastError", STANDIN_NEVER_FAILS },
+    { "SetLastError", STANDIN_NEVER_FAILS },
+    { "SetErrorMode", STANDIN_NEVER_FAILS },
+    // Registry
+    { "RegOpenKeyExA", STANDIN_FAILS },
+    { "RegCreateKeyExA", STANDIN_FAILS },
+    { "RegDeleteKeyA", STANDIN_FAILS },
+    { "RegSetValueExA", STANDIN_FAILS },
+    { "RegSetValueExW", STANDIN_FAILS },
+    { "RegQueryValueExA", STANDIN_FAILS },
+    { "RegQueryValueExW", STANDIN_FAILS },
+    { "RegEnumValueA", STANDIN_FAILS },
+    { "RegEnumKeyExA", STANDIN_FAILS },
+    { "RegCloseKey", STANDIN_FAILS },
+    // Paths and files
+    { "GetModuleFileNameA", STANDIN_FAILS },
+    { "GetModuleFileNameW", STANDIN_FAILS },
+    { "PathRemoveFileSpecA", STANDIN_FAILS },
+    { "PathAppendA", STANDIN_FAILS },
+    { "PathFileExistsA", STANDIN_FAILS },
+    { "GetShortPathNameA", STANDIN_FAILS },
+    { "GetShortPathNameW", STANDIN_FAILS },
+    { "GetCurrentDirectoryA", STANDIN_FAILS },
+    { "GetCurrentDirectoryW", STANDIN_FAILS },
+    { "SetCurrentDirectoryA", STANDIN_FAILS },
+    { "CreateDirectoryA", STANDIN_FAILS },
+    { "DeleteFileA", STANDIN_FAILS },
+    { "RemoveDirectoryA", STANDIN_FAILS },
+    { "GetFileAttributesA", STANDIN_FAILS },
+    { "SetFileAttributesA", STANDIN_FAILS },
+    { "SHGetSpecialFolderPathA", STANDIN_FAILS },
+    { "SHGetSpecialFolderPathW", STANDIN_FAILS },
+    { "fopen", STANDIN_FAILS },
+    { "fprintf", STANDIN_FAILS },
+    { "WriteFile", STANDIN_FAILS },
+    { "fclose", STANDIN_FAILS },
+    // Text
+    { "GetACP", STANDIN_NEVER_FAILS },
+    { "IsDBCSLeadByte", STANDIN_NEVER_FAILS },
+    { "MultiByteToWideChar", STANDIN_FAILS },
+    { "WideCharToMultiByte", STANDIN_FAILS },
+    { "lstrcpyA", STANDIN_NEVER_FAILS },
+    { "lstrcatA", STANDIN_NEVER_FAILS },
+    { "lstrlenA", STANDIN_NEVER_FAILS },
+    // COM and the ShellLink object
+    { "CoInitialize", STANDIN_FAILS },
+    { "CoUninitialize", STANDIN_NEVER_FAILS },
+    { "CoCreateInstance", STANDIN_FAILS },
+    { "IUnknown::QueryInterface", STANDIN_FAILS },
+    { "IUnknown::AddRef", STANDIN_NEVER_FAILS },
+    { "IUnknown::Release", STANDIN_NEVER_FAILS },
+    { "IShellLinkA::SetDescription", STANDIN_FAILS },
+    { "IShellLinkA::SetPath", STANDIN_FAILS },
+    { "IShellLinkA::GetPath", STANDIN_NEVER_FAILS },
+    { "IShellLinkA::GetDescription", STANDIN_NEVER_FAILS },
+    { "IShellLinkA::GetWorkingDirectory", STANDIN_NEVER_FAILS },
+    { "IShellLinkA::GetArguments", STANDIN_NEVER_FAILS },
+    { "IPersistFile::IsDirty", STANDIN_NEVER_FAILS },
+    { "IPersistFile::Load", STANDIN_FAILS },
+    { "IPersistFile::Save", STANDIN_FAILS },
+    // Dialog
+    { "GetDlgItem", STANDIN_FAILS_BY_NAME },
+    { "SendMessageA", STANDIN_FAILS_BY_NAME },
+    { "IsDlgButtonChecked", STANDIN_FAILS_BY_NAME },
+    { "CheckDlgButton", STANDIN_FAILS_BY_NAME },
+    { "EnableWindow", STANDIN_FAILS_BY_NAME },
+    { "IsWindowEnabled", STANDIN_NEVER_FAILS },
+    { "MessageBoxA", STANDIN_FAILS },
 };
 
 }  // namespace
@@ -281,25 +342,24 @@ std::string StandinText(LPCSTR text)
 BOOL StandinStartCall(const StandinCall &asked, DWORD defaultError, DWORD *error,
                       std::initializer_list<StandinOutput> outputs)
 {
-    BOOL logged = TRUE;
-    BOOL canFail = TRUE;
-    for (const auto &unlogged : UnloggedCalls) {
-        if (asked.name == unlogged.name) {
-            logged = FALSE;
-            canFail = unlogged.canFail;
+    StandinFailing failing = STANDIN_NEVER_FAILS;
+    BOOL listed = FALSE;
+    for (const auto &entry : CallTable) {
+        if (asked.name == entry.name) {
+            failing = entry.failing;
+            listed = TRUE;
         }
     }
-    calls.push_back(asked);
-    calls.back().errorMode = errorMode;
-
-    BOOL fail = FALSE;
-    if (logged) {
-        fail = (int)callLog.size() == failAtIndex;
-        callLog.push_back(asked.name);
+    if (!listed) {
+        // fprintf is the stand-in's own here.
+        fputs(("stand-in: " + asked.name + " is not in the table of calls\n").c_str(), stderr);
+        abort();
     }
+
+    BOOL fail = failing == STANDIN_FAILS && (int)calls.size() == failAtIndex;
     DWORD code = defaultError;
     for (Fault &fault : faults) {
-        if (!canFail || fault.name != asked.name)
+        if (failing == STANDIN_NEVER_FAILS || fault.name != asked.name)
             continue;
         fault.seen++;
         if (fault.occurrence == 0 || fault.occurrence == fault.seen) {
@@ -308,6 +368,10 @@ BOOL StandinStartCall(const StandinCall &asked, DWORD defaultError, DWORD *error
                 code = fault.error;
         }
     }
+    calls.push_back(asked);
+    calls.back().errorMode = errorMode;
+    calls.back().failing = failing;
+    calls.back().failed = fail;
     if (error != NULL)
         *error = code;
     if (!fail)

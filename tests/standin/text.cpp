@@ -122,12 +122,21 @@ std::string Utf8Of(const std::u16string &wide)
 
 UINT GetACP(void)
 {
+    StandinStartCall(StandinCallNamed("GetACP"), 0, NULL);
     return StandinCodePage;
 }
 
-BOOL IsDBCSLeadByte(BYTE c)
+BOOL StandinIsLeadByte(BYTE c)
 {
     return IsLeadByteIn(StandinCodePage, c);
+}
+
+BOOL IsDBCSLeadByte(BYTE TestChar)
+{
+    StandinCall asked = StandinCallNamed("IsDBCSLeadByte");
+    asked.TestChar = TestChar;
+    StandinStartCall(asked, 0, NULL);
+    return StandinIsLeadByte(TestChar);
 }
 
 int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr,
@@ -146,11 +155,11 @@ int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr,
     size_t wideBytes = cchWideChar > 0 ? (size_t)cchWideChar * sizeof(WCHAR) : 0;
     if (StandinStartCall(asked, ERROR_NO_UNICODE_TRANSLATION, &error,
                          { { lpWideCharStr, wideBytes } })) {
-        SetLastError(error);
+        StandinSetError(error);
         return 0;
     }
     if (lpMultiByteStr == NULL || cchWideChar < 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+        StandinSetError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     UINT cp = CodePage == CP_ACP ? StandinCodePage : CodePage;
@@ -177,7 +186,7 @@ int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr,
         return (int)units.size();
     if (units.size() > (size_t)cchWideChar) {
         StandinPoison(lpWideCharStr, (size_t)cchWideChar * sizeof(WCHAR));
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        StandinSetError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
     }
     memcpy(lpWideCharStr, units.data(), units.size() * sizeof(WCHAR));
@@ -271,12 +280,12 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr,
     if (StandinStartCall(asked, ERROR_INVALID_PARAMETER, &error,
                          { { lpMultiByteStr, room },
                            { lpUsedDefaultChar, lpUsedDefaultChar ? sizeof(BOOL) : 0 } })) {
-        SetLastError(error);
+        StandinSetError(error);
         return 0;
     }
     if (lpWideCharStr == NULL || cbMultiByte < 0 ||
         (CodePage != CP_ACP && CodePage != StandinCodePage)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+        StandinSetError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     BOOL defaulted = FALSE;
@@ -287,7 +296,7 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr,
         return (int)bytes.size();
     if (bytes.size() > (size_t)cbMultiByte) {
         StandinPoison(lpMultiByteStr, room);
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        StandinSetError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
     }
     memcpy(lpMultiByteStr, bytes.data(), bytes.size());
@@ -299,7 +308,7 @@ std::vector<std::string> StandinSplitPath(LPCSTR path, BOOL slashToo)
     std::vector<std::string> parts;
     std::string part;
     for (const char *p = path; *p != '\0';) {
-        if (IsDBCSLeadByte((BYTE)*p) && p[1] != '\0') {
+        if (StandinIsLeadByte((BYTE)*p) && p[1] != '\0') {
             part.append(p, 2);
             p += 2;
             continue;
@@ -325,7 +334,7 @@ BOOL StandinNamesEqual(const std::string &a, const std::string &b)
     for (size_t i = 0; i < a.size(); i++) {
         BYTE x = (BYTE)a[i];
         BYTE y = (BYTE)b[i];
-        if (IsDBCSLeadByte(x) && i + 1 < a.size()) {
+        if (StandinIsLeadByte(x) && i + 1 < a.size()) {
             if (x != y || a[i + 1] != b[i + 1])
                 return FALSE;
             i++;
@@ -341,17 +350,27 @@ BOOL StandinNamesEqual(const std::string &a, const std::string &b)
     return TRUE;
 }
 
-LPSTR lstrcpyA(LPSTR dest, LPCSTR src)
+LPSTR lstrcpyA(LPSTR lpString1, LPCSTR lpString2)
 {
-    return strcpy(dest, src);
+    StandinCall asked = StandinCallNamed("lstrcpyA");
+    asked.lpString2 = StandinText(lpString2);
+    StandinStartCall(asked, 0, NULL);
+    return strcpy(lpString1, lpString2);
 }
 
-LPSTR lstrcatA(LPSTR dest, LPCSTR src)
+LPSTR lstrcatA(LPSTR lpString1, LPCSTR lpString2)
 {
-    return strcat(dest, src);
+    StandinCall asked = StandinCallNamed("lstrcatA");
+    asked.lpString1 = StandinText(lpString1);
+    asked.lpString2 = StandinText(lpString2);
+    StandinStartCall(asked, 0, NULL);
+    return strcat(lpString1, lpString2);
 }
 
-int lstrlenA(LPCSTR s)
+int lstrlenA(LPCSTR lpString)
 {
-    return s == NULL ? 0 : (int)strlen(s);
+    StandinCall asked = StandinCallNamed("lstrlenA");
+    asked.lpString = StandinText(lpString);
+    StandinStartCall(asked, 0, NULL);
+    return lpString == NULL ? 0 : (int)strlen(lpString);
 }
