@@ -6,7 +6,7 @@ usage="usage: scripts/test.sh
 
 Installs what the machine lacks (scripts/install-deps.sh), then builds and
 runs each test layer, a CMake preset run by CTest, in this order: host,
-sanitize, fuzz, wine-tests, windows (about 6 minutes in all on 15 cores,
+sanitize, fuzz, wine-tests, windows (about 8 minutes in all on 15 cores,
 most of it the end-to-end scenarios of windows). It stops at the first layer that fails and
 ends with one line per layer: passed or failed, tests passed of all, time.
 The output of a failed configure or build is shown; all of it is in
