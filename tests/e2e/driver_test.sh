@@ -200,12 +200,34 @@ refusals() {
   clear_machine
 }
 
+# Starts the driver on a scenario in the background (its job in
+# $driver_job, its output in $driver_out) and stops (SIGSTOP) the first
+# tool it starts; the tool's process id in $pid. (Wine's processes show
+# their Windows command lines; a tool of a scenario before may still be
+# ending.)
+start_and_stop_tool() {
+  local tools='^C:\\lq e2e\\.*\\lq_setup\.exe$' ending
+  ending=" $( (pgrep -f "$tools" || true) | tr '\n' ' ') "
+  run "$driver" "$tool" "$1" >"$driver_out" 2>&1 &
+  driver_job=$!
+  pid=
+  for _ in $(seq 2000); do
+    for pid in $(pgrep -f "$tools"); do
+      case $ending in *" $pid "*) pid= ;; *) break 2 ;; esac
+    done
+  done
+  [ -n "$pid" ] || fail "$1 did not start the tool"
+  kill -STOP $pid 2>/dev/null || true
+}
+
 interrupted() {
   local said_line
   original=$(value_of "$folders\\User Shell Folders" AppData)
   [ -n "$original" ] || { echo "FAIL: no AppData under User Shell Folders"; exit 1; }
   # However this ends, the scenarios after it find AppData as it was.
+  driver_out=$(mktemp)
   put_back() {
+    rm -f "$driver_out"
     run reg add "$folders\\User Shell Folders" -v AppData -t REG_EXPAND_SZ -d "$original" -f >/dev/null
     run reg delete "$record" -f >/dev/null 2>&1 || true
     clear_machine
@@ -219,22 +241,30 @@ interrupted() {
   [ $rc = 2 ] || fail "exit code $rc, expected 2"
   if run reg query "$record" >/dev/null 2>&1; then fail "the record of the user's folders is still there"; fi
 
+  echo "- a run that ends at a fixture after its scenario set things up removes them before it exits"
+  # moved_tool_cancel registers everything, then copies the tool to a new
+  # folder: a folder in the way of that copy, made while its first tool is
+  # stopped, ends the run there.
+  start_and_stop_tool moved_tool_cancel
+  mkdir -p "$root/New Place/Lorvi-Q Viewer/lq_setup.exe"
+  kill -CONT $pid 2>/dev/null || true
+  rc=0
+  wait $driver_job || rc=$?
+  said=$(tr -d '\r' <"$driver_out")
+  echo "$said" | grep '^fixture: cannot copy ' >/dev/null || fail "no fixture failure at the copy; the driver said: $said"
+  [ $rc = 2 ] || fail "exit code $rc, expected 2"
+  for key in "${keys[@]}"; do
+    if run reg query "$key" >/dev/null 2>&1; then fail "$key is still there"; fi
+  done
+  [ ! -e "$sendto/Lorvi-Q.LNK" ] || fail "the shortcut is still there"
+  if run reg query "$record" >/dev/null 2>&1; then fail "the record of the user's folders is still there"; fi
+  drive
+  [ $rc = 0 ] || fail "the next run: exit code $rc; it said: $said"
+
   echo "- a run cut short while a scenario has AppData redirected"
   # The scenario starts the tool once AppData is redirected: the tool is
   # stopped where it stands, and the driver, waiting for its dialog, killed.
-  # (Wine's processes show their Windows command lines; a tool of a scenario
-  # before may still be ending.)
-  local tools='^C:\\lq e2e\\.*\\lq_setup\.exe$' ending
-  ending=" $( (pgrep -f "$tools" || true) | tr '\n' ' ') "
-  run "$driver" "$tool" appdata_with_trail_byte >/dev/null 2>&1 &
-  pid=
-  for _ in $(seq 2000); do
-    for pid in $(pgrep -f "$tools"); do
-      case $ending in *" $pid "*) pid= ;; *) break 2 ;; esac
-    done
-  done
-  [ -n "$pid" ] || fail "the scenario did not start the tool"
-  kill -STOP $pid 2>/dev/null || true
+  start_and_stop_tool appdata_with_trail_byte
   pkill -KILL -f '^Z:.*\\e2e_driver\.exe ' || fail "no driver to cut short"
   kill -KILL $pid 2>/dev/null || true
   wait || true
@@ -245,7 +275,7 @@ interrupted() {
 
   echo "- the next run puts back what the one cut short left"
   drive
-  said_line="e2e: a run cut short left HKCU\\Software\\lq e2e: put back User Shell Folders AppData from $planted to $original"
+  said_line="e2e: a run before this one (cut short, or kept for a look) left HKCU\\Software\\lq e2e: put back User Shell Folders AppData from $planted to $original"
   echo "$said" | grep -xF "$said_line" >/dev/null || fail "the driver did not say: $said_line; it said: $said"
   echo "$said" | grep -xF "e2e: what its scenario had set up in the account is removed" >/dev/null ||
     fail "the driver did not say that it removed what the scenario had set up: $said"

@@ -184,11 +184,16 @@ static void EndRun(void)
     fflush(stdout);
 }
 
-// A run that ends at a fixture puts the user's folders back at once; what
-// the scenario made stays for the next run, which clears it.
+// A run that ends at a fixture leaves the account as a scenario's end
+// does: folders back, what the scenario set up removed. The record goes
+// last: should the removal fail, the next run finds it and finishes.
 static void EndAtFixture(void)
 {
     PutBackUserFolders(FALSE);
+    if (!KeepForALook()) {
+        ResetAccount();
+        ForgetUserFolders();
+    }
 }
 
 // Runs one scenario from a clean user and says how it went.
@@ -203,6 +208,10 @@ static BOOL RunScenario(const Scenario *scenario)
     if (!KeepForALook())
         ResetUser();
     PutBackUserFolders(FALSE);
+    // A scenario kept for a look keeps its record: the next run clears what
+    // it set up instead of taking it for the account's own.
+    if (!KeepForALook())
+        ForgetUserFolders();
     printf("%s: %d failure%s\n", scenario->name, Failures, Failures == 1 ? "" : "s");
     fflush(stdout);
     return Failures == 0;
@@ -334,11 +343,12 @@ int main(int argc, char **argv)
     if (!RunningUnderWine())
         WaitLimit = WINDOWS_WAIT_LIMIT;
     DescribeRun();
-    // What a run of ours cut short left goes first, whatever else this
-    // machine lacks: the folders it redirected back, what its scenario set
-    // up in the account away.
+    // What a run of ours cut short (or kept for a look) left goes first,
+    // whatever else this machine lacks: the folders it redirected back,
+    // what its scenario set up in the account away.
     if (PutBackUserFolders(TRUE)) {
         ResetAccount();
+        ForgetUserFolders();
         printf("e2e: what its scenario had set up in the account is removed\n");
     }
     if (!CheckPreconditions())

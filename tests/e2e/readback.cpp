@@ -134,14 +134,18 @@ BOOL PutBackUserFolders(BOOL runCutShort)
         changed += std::string(folder->where) + " " + folder->valueName + " from " + (now.exists ? now.data.c_str() : "(none)") + " to " +
                    recorded.data.c_str();
     }
-    DeleteRegTree(RecordKey);
     if (runCutShort)
-        printf("e2e: a run cut short left HKCU\\%s: %s\n", RecordKey,
+        printf("e2e: a run before this one (cut short, or kept for a look) left HKCU\\%s: %s\n", RecordKey,
                changed.empty() ? "nothing was left redirected" : ("put back " + changed).c_str());
     else if (!changed.empty())
         Step("put back %s", changed.c_str());
     fflush(stdout);
     return TRUE;
+}
+
+void ForgetUserFolders(void)
+{
+    DeleteRegTree(RecordKey);
 }
 
 void TestFolder(LPSTR path, LPCSTR name)

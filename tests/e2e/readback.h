@@ -31,15 +31,17 @@ extern const char *const LoadOrderPrograms[2];
 
 // The user's folders that scenarios redirect (the application-data folder,
 // the Send To folder) are recorded under HKCU\Software\lq e2e before each
-// scenario, so that a run cut short is undone by the next one; the record
-// is there exactly while a scenario is under way.
-// runCutShort: the driver is starting, and a record there is what a run cut
-// short left; it says so in one line. Otherwise the scenario has just ended
-// (or stopped at a fixture) and a value it left changed is named as a step.
-// Either way the record is then deleted; a value that cannot be put back
-// ends the run and keeps it. TRUE when there was a record.
+// scenario, so that a run cut short is undone by the next one: the record
+// is there from the start of a scenario until what it set up is removed
+// and the folders are back (and after a scenario kept for a look).
+// runCutShort: the driver is starting, and a record there is what a run
+// before left; it says so in one line. Otherwise the scenario has just
+// ended (or stopped at a fixture) and a value it left changed is named as a
+// step. A value that cannot be put back ends the run and keeps the record.
+// TRUE when there was a record. ForgetUserFolders deletes it.
 void RecordUserFolders(void);
 BOOL PutBackUserFolders(BOOL runCutShort);
+void ForgetUserFolders(void);
 // A folder under TestRoot.
 void TestFolder(LPSTR path, LPCSTR name);
 // What a Lorvi-Q folder holds for the tool: the two pages and the script
