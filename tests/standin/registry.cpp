@@ -381,18 +381,27 @@ static LONG QueryValue(HKEY hKey, LPCSTR valueName, LPDWORD lpType, LPBYTE lpDat
     return ERROR_SUCCESS;
 }
 
+// Records a value query (valueName as the record shows it) and says whether
+// a fault ends it, with the error in *error.
+static BOOL QueryFaulted(LPCSTR callName, HKEY hKey, const std::string &valueName, LPDWORD lpReserved,
+                         LPDWORD lpType, LPBYTE lpData, DWORD room, DWORD *error)
+{
+    StandinCall asked = StandinCallNamed(callName);
+    asked.hKey = AskedKey(hKey);
+    asked.lpValueName = valueName;
+    asked.lpReserved = lpReserved;
+    asked.cbData = room;
+    return StandinStartCall(asked, ERROR_ACCESS_DENIED, error,
+                            { { lpData, room }, { lpType, sizeof(*lpType) } });
+}
+
 LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved,
                       LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData)
 {
     DWORD room = lpcbData != NULL ? *lpcbData : 0;
-    StandinCall asked = StandinCallNamed("RegQueryValueExW");
-    asked.hKey = AskedKey(hKey);
-    asked.lpValueName = StandinUtf8(lpValueName);
-    asked.lpReserved = lpReserved;
-    asked.cbData = room;
     DWORD error;
-    if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error,
-                         { { lpData, room }, { lpType, sizeof(*lpType) } }))
+    if (QueryFaulted("RegQueryValueExW", hKey, StandinUtf8(lpValueName), lpReserved, lpType, lpData, room,
+                     &error))
         return (LONG)error;
     std::string name = lpValueName != NULL ? StandinToAnsi(lpValueName, TRUE, NULL) : "";
     return QueryValue(hKey, name.c_str(), lpType, lpData, lpcbData, room, TRUE);
@@ -402,14 +411,9 @@ LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved,
                       LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData)
 {
     DWORD room = lpcbData != NULL ? *lpcbData : 0;
-    StandinCall asked = StandinCallNamed("RegQueryValueExA");
-    asked.hKey = AskedKey(hKey);
-    asked.lpValueName = StandinText(lpValueName);
-    asked.lpReserved = lpReserved;
-    asked.cbData = room;
     DWORD error;
-    if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error,
-                         { { lpData, room }, { lpType, sizeof(*lpType) } }))
+    if (QueryFaulted("RegQueryValueExA", hKey, StandinText(lpValueName), lpReserved, lpType, lpData, room,
+                     &error))
         return (LONG)error;
     return QueryValue(hKey, lpValueName, lpType, lpData, lpcbData, room, FALSE);
 }
