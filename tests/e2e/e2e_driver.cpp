@@ -194,6 +194,7 @@ static void EndAtFixture(void)
         ResetAccount();
         ForgetUserFolders();
     }
+    LeaveAccountAsFound();
 }
 
 // Runs one scenario from a clean user and says how it went.
