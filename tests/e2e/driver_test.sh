@@ -166,6 +166,13 @@ refusals() {
   refusal_case "the data folder holds a link to a folder of documents" \
     "the account has no Lorvi-Q set-up of its own (found the data folder $appdata_win\\lorviq with docs)"
 
+  echo "- an empty data folder, as the tool leaves after an undo, is no set-up: the run goes ahead and leaves it"
+  mkdir -p "$appdata/lorviq"
+  drive
+  [ $rc = 0 ] || fail "the run with an empty data folder failed ($rc): $said"
+  [ -d "$appdata/lorviq" ] && [ -z "$(ls -A "$appdata/lorviq")" ] || fail "the empty data folder is not there as it was"
+  clear_machine
+
   echo "- a link in the driver's own folder, to a folder of documents"
   make_docs
   make_marked_root
