@@ -31,11 +31,40 @@ static PathForm QueryExactFolder(HKEY key, LPCSTR folderValueName, LPSTR folder)
     return MakeExactAnsiPath(wideFolder, folder);
 }
 
+// The value folderValueName of the open key as the ANSI query gives it, in
+// folder (MAX_PATH bytes), terminated. A value other programs may have left
+// unusable (missing, not REG_SZ, empty, unterminated in its MAX_PATH bytes,
+// or longer than that) counts as no folder.
+static FolderLookup ReadFolderValue(HKEY key, LPCSTR folderValueName, LPSTR folder)
+{
+    DWORD type = REG_NONE;
+    DWORD size = MAX_PATH;
+    LONG queried = RegQueryValueExA(key, folderValueName, NULL, &type,
+                                    (LPBYTE)folder, &size);
+    if (queried == ERROR_FILE_NOT_FOUND || queried == ERROR_MORE_DATA)
+        return FOLDER_ABSENT;
+    if (queried != ERROR_SUCCESS)
+        return FOLDER_UNREADABLE;
+    if (type != REG_SZ || size == 0 || size > MAX_PATH)
+        return FOLDER_ABSENT;
+
+    // A REG_SZ may have been stored without its terminator: only the bytes
+    // the query returned are ours.
+    DWORD length = 0;
+    while (length < size && folder[length] != '\0')
+        length++;
+    if (length == size) {
+        if (size == MAX_PATH)
+            return FOLDER_ABSENT;
+        folder[size] = '\0';
+    }
+    return length == 0 ? FOLDER_ABSENT : FOLDER_FOUND;
+}
+
 // Reads the Send To folder from the shell-folders key and builds the link
-// path in it. A value other programs may have left unusable (missing, not
-// REG_SZ, empty, unterminated in its MAX_PATH bytes, longer than that, or
-// too long for the link path) counts as no folder. A folder the code page
-// cannot name (nor its 8.3 form) is one the tool can't look at.
+// path in it. An unusable value (see ReadFolderValue) or one too long for
+// the link path counts as no folder. A folder the code page cannot name
+// (nor its 8.3 form) is one the tool can't look at.
 static FolderLookup GetShortcutPath(LPCSTR folderValueName, LPSTR linkPath)
 {
     HKEY key;
@@ -45,33 +74,7 @@ static FolderLookup GetShortcutPath(LPCSTR folderValueName, LPSTR linkPath)
         return opened == ERROR_FILE_NOT_FOUND ? FOLDER_ABSENT : FOLDER_UNREADABLE;
 
     char folder[MAX_PATH];
-    DWORD type = REG_NONE;
-    DWORD size = sizeof(folder);
-    LONG queried = RegQueryValueExA(key, folderValueName, NULL, &type,
-                                    (LPBYTE)folder, &size);
-    FolderLookup lookup = FOLDER_FOUND;
-    if (queried == ERROR_FILE_NOT_FOUND || queried == ERROR_MORE_DATA)
-        lookup = FOLDER_ABSENT;
-    else if (queried != ERROR_SUCCESS)
-        lookup = FOLDER_UNREADABLE;
-    else if (type != REG_SZ || size == 0 || size > sizeof(folder))
-        lookup = FOLDER_ABSENT;
-
-    // A REG_SZ may have been stored without its terminator: only the bytes
-    // the query returned are ours.
-    DWORD length = 0;
-    if (lookup == FOLDER_FOUND) {
-        while (length < size && folder[length] != '\0')
-            length++;
-        if (length == size) {
-            if (size == sizeof(folder))
-                lookup = FOLDER_ABSENT;
-            else
-                folder[size] = '\0';
-        }
-        if (length == 0)
-            lookup = FOLDER_ABSENT;
-    }
+    FolderLookup lookup = ReadFolderValue(key, folderValueName, folder);
     if (lookup == FOLDER_FOUND && QueryExactFolder(key, folderValueName, folder) != FORM_EXACT)
         lookup = FOLDER_UNREADABLE;
     RegCloseKey(key);

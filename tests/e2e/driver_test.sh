@@ -78,7 +78,7 @@ drive() {
 # A refusal: exit code 2, the line that names what is missing, the summary
 # last, no scenario started, and nothing changed.
 expect_refusal() {
-  local case=$1 expected=$2 before after
+  local case=$1 expected=$2
   [ $rc = 2 ] || fail "$case: exit code $rc, expected 2"
   echo "$said" | grep -F "precondition missing: $expected" >/dev/null ||
     fail "$case: no 'precondition missing: $expected'; the driver said: $said"
@@ -90,7 +90,7 @@ expect_refusal() {
 }
 
 refusal_case() {
-  local case=$1 expected=$2 before after
+  local case=$1 expected=$2
   shift 2
   echo "- $case"
   before=$(snapshot)

@@ -184,16 +184,24 @@ static void EndRun(void)
     fflush(stdout);
 }
 
-// A run that ends at a fixture leaves the account as a scenario's end
-// does: folders back, what the scenario set up removed. The record goes
-// last: should the removal fail, the next run finds it and finishes.
-static void EndAtFixture(void)
+// The account as the scenario found it: the user's folders back, then
+// what the scenario set up removed, then the record. The record goes last:
+// should the removal fail, the next run finds it and finishes. A scenario
+// kept for a look keeps its results and its record, so that the next run
+// clears what it set up instead of taking it for the account's own.
+static void EndScenario(void)
 {
     PutBackUserFolders(FALSE);
-    if (!KeepForALook()) {
-        ResetAccount();
-        ForgetUserFolders();
-    }
+    if (KeepForALook())
+        return;
+    ResetUser();
+    ForgetUserFolders();
+}
+
+// A run that ends at a fixture leaves the account as a scenario's end does.
+static void EndAtFixture(void)
+{
+    EndScenario();
     LeaveAccountAsFound();
 }
 
@@ -206,13 +214,7 @@ static BOOL RunScenario(const Scenario *scenario)
     RecordUserFolders();
     ResetUser();
     scenario->run();
-    if (!KeepForALook())
-        ResetUser();
-    PutBackUserFolders(FALSE);
-    // A scenario kept for a look keeps its record: the next run clears what
-    // it set up instead of taking it for the account's own.
-    if (!KeepForALook())
-        ForgetUserFolders();
+    EndScenario();
     printf("%s: %d failure%s\n", scenario->name, Failures, Failures == 1 ? "" : "s");
     fflush(stdout);
     return Failures == 0;

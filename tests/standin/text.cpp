@@ -139,6 +139,29 @@ BOOL IsDBCSLeadByte(BYTE TestChar)
     return StandinIsLeadByte(TestChar);
 }
 
+// length bytes in code page cp as UTF-16 (932, or else 1252).
+static std::u16string ToWideIn(UINT cp, const char *bytes, size_t length)
+{
+    std::u16string wide;
+    for (size_t i = 0; i < length;) {
+        BYTE c = (BYTE)bytes[i];
+        if (IsLeadByteIn(cp, c) && i + 1 < length) {
+            wide.push_back(Cp932ToWide(bytes + i, 2));
+            i += 2;
+        } else if (cp == 932 && c >= 0x80) {
+            wide.push_back(Cp932ToWide(bytes + i, 1));
+            i++;
+        } else if (cp != 932 && c >= 0x80 && c <= 0x9F) {
+            wide.push_back(Cp1252High[c - 0x80]);
+            i++;
+        } else {
+            wide.push_back((WCHAR)c);
+            i++;
+        }
+    }
+    return wide;
+}
+
 int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr,
                         int cbMultiByte, LPWSTR lpWideCharStr, int cchWideChar)
 {
@@ -165,23 +188,7 @@ int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr,
     UINT cp = CodePage == CP_ACP ? StandinCodePage : CodePage;
     size_t length = cbMultiByte < 0 ? strlen(lpMultiByteStr) + 1 : (size_t)cbMultiByte;
 
-    std::vector<WCHAR> units;
-    for (size_t i = 0; i < length;) {
-        BYTE c = (BYTE)lpMultiByteStr[i];
-        if (IsLeadByteIn(cp, c) && i + 1 < length) {
-            units.push_back(Cp932ToWide(lpMultiByteStr + i, 2));
-            i += 2;
-        } else if (cp == 932 && c >= 0x80) {
-            units.push_back(Cp932ToWide(lpMultiByteStr + i, 1));
-            i++;
-        } else if (cp != 932 && c >= 0x80 && c <= 0x9F) {
-            units.push_back(Cp1252High[c - 0x80]);
-            i++;
-        } else {
-            units.push_back((WCHAR)c);
-            i++;
-        }
-    }
+    std::u16string units = ToWideIn(cp, lpMultiByteStr, length);
     if (cchWideChar == 0)
         return (int)units.size();
     if (units.size() > (size_t)cchWideChar) {
@@ -205,24 +212,7 @@ void StandinResetText(void)
 
 std::u16string StandinToWide(const std::string &ansi)
 {
-    std::u16string wide;
-    for (size_t i = 0; i < ansi.size();) {
-        BYTE c = (BYTE)ansi[i];
-        if (IsLeadByteIn(StandinCodePage, c) && i + 1 < ansi.size()) {
-            wide.push_back(Cp932ToWide(ansi.data() + i, 2));
-            i += 2;
-        } else if (StandinCodePage == 932 && c >= 0x80) {
-            wide.push_back(Cp932ToWide(ansi.data() + i, 1));
-            i++;
-        } else if (StandinCodePage != 932 && c >= 0x80 && c <= 0x9F) {
-            wide.push_back(Cp1252High[c - 0x80]);
-            i++;
-        } else {
-            wide.push_back((WCHAR)c);
-            i++;
-        }
-    }
-    return wide;
+    return ToWideIn(StandinCodePage, ansi.data(), ansi.size());
 }
 
 std::string StandinToAnsi(const std::u16string &wide, BOOL useBestFit, BOOL *usedDefault)
