@@ -24,9 +24,9 @@ start  Makes the session and writes STATE, a shell file that exports its
        server, no wineserver, no temporary folder, no half-made prefix (one
        that a killed start left is made again next time).
 run    Runs a Windows program in the session and waits for it. Unix paths
-       among the arguments become Z: paths; its output, in the ANSI code page
-       932 (the session's, or the program's own by its manifest), comes out
-       as UTF-8. Exits with the program's code.
+       among the arguments become Z: paths; its output and messages, in the
+       ANSI code page 932 (the session's, or the program's own by its
+       manifest), come out as UTF-8. Exits with the program's code.
 stop   Ends the session: Wine's processes, the X server, the temporary folder
        and STATE.
 
@@ -268,9 +268,9 @@ run)
   lq_at_exit 'rm -f "$out" "$out.err"'
   rc=0
   lq_run --out "$out" --err "$out.err" wine "${args[@]}" || rc=$?
-  # The programs write the ANSI code page, 932.
+  # The programs write the ANSI code page, 932, on stdout and stderr alike.
   iconv -c -f CP932 -t UTF-8 <"$out"
-  grep -v -e 'Read access denied for device' -e '^$' "$out.err" >&2 || true
+  iconv -c -f CP932 -t UTF-8 <"$out.err" | grep -v -e 'Read access denied for device' -e '^$' >&2 || true
   exit $rc
   ;;
 stop)
