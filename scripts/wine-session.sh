@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The one way into Wine for lq_setup: a session is a Wine prefix fit for the
 # tool (32-bit Windows, or 64-bit Windows where the 32-bit tool runs under
-# WOW64; Japanese locale and dialog font, captions drawn without a window
-# manager, nothing ever offered for download), a display, and Wine's
+# WOW64; Japanese locale, or one whose programs get code page 1252, and
+# dialog font, captions drawn without a window manager, nothing ever offered
+# for download), a display, and Wine's
 # services running. The run command, the screenshot, the unit tests under
 # Wine, the end-to-end tests and the benchmark all go through it.
 set -euo pipefail
-usage="usage: wine-session.sh start STATE [--arch win32|win64] [--prefix DIR] [--display]
+usage="usage: wine-session.sh start STATE [--arch win32|win64] [--code-page 932|1252] [--prefix DIR] [--display]
        wine-session.sh run STATE PROGRAM [ARG...]
        wine-session.sh stop STATE
 
@@ -16,12 +17,16 @@ start  Makes the session and writes STATE, a shell file that exports its
        fresh one in a temporary folder, removed at stop; with it, DIR is used
        (and made, if it holds no prefix yet) and kept. Without --display a
        virtual X server of its own is started; with it, the caller's DISPLAY
-       is used. A start that fails or is interrupted half way leaves nothing
-       behind: no X server, no wineserver, no temporary folder, no half-made
-       prefix (one that a killed start left is made again next time).
+       is used. With --code-page 1252 the session's programs get code
+       page 1252, as on a Windows of a Western European locale, save those
+       whose manifest asks for another (default: 932, Japanese). A start
+       that fails or is interrupted half way leaves nothing behind: no X
+       server, no wineserver, no temporary folder, no half-made prefix (one
+       that a killed start left is made again next time).
 run    Runs a Windows program in the session and waits for it. Unix paths
-       among the arguments become Z: paths; its output, in the ANSI code page
-       932, comes out as UTF-8. Exits with the program's code.
+       among the arguments become Z: paths; its output and messages, in the
+       ANSI code page 932 (the session's, or the program's own by its
+       manifest), come out as UTF-8. Exits with the program's code.
 stop   Ends the session: Wine's processes, the X server, the temporary folder
        and STATE.
 
@@ -49,8 +54,10 @@ incomplete_mark=lq-prefix-incomplete
 # switched off: Wine's shell starts it for every link it saves, and it opens
 # the link to make a desktop menu entry of it, so that a test deleting the
 # link meets a sharing violation (error 32); nothing here wants the entries.
+# Under Wine each process takes its ANSI code page from the locale it is
+# started with: ja_JP gives 932, C gives 1252.
 session_env() {
-  export LC_ALL=ja_JP.UTF-8 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  export LC_ALL=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 }
 
 # Wine keeps an existing prefix's architecture whatever WINEARCH says.
@@ -144,16 +151,22 @@ end_session() {
 
 case $action in
 start)
-  arch=win32 prefix= use_display=0
+  arch=win32 prefix= use_display=0 code_page=932
   while [ $# -gt 0 ]; do
     case $1 in
       --arch) [ $# -ge 2 ] || lq_bad_usage "--arch needs win32 or win64"; arch=$2; shift 2 ;;
+      --code-page) [ $# -ge 2 ] || lq_bad_usage "--code-page needs 932 or 1252"; code_page=$2; shift 2 ;;
       --prefix) [ $# -ge 2 ] || lq_bad_usage "--prefix needs a folder"; prefix=$2; shift 2 ;;
       --display) use_display=1; shift ;;
       *) lq_bad_usage "start: unknown option $1" ;;
     esac
   done
   case $arch in win32|win64) ;; *) lq_bad_usage "unknown architecture $arch (win32 or win64)" ;; esac
+  case $code_page in
+    932) locale=ja_JP.UTF-8 ;;
+    1252) locale=C.UTF-8 ;;
+    *) lq_bad_usage "unknown code page $code_page (932 or 1252)" ;;
+  esac
   if [ $use_display = 1 ] && [ -z "${DISPLAY:-}" ]; then
     echo "$lq_script: --display, but DISPLAY is not set" >&2; exit 2
   fi
@@ -179,7 +192,7 @@ start)
     prefix=$dir/prefix
   fi
   export WINEPREFIX=$prefix WINEARCH=$arch
-  session_env
+  session_env "$locale"
 
   # Half a session is no session: a failed or interrupted start takes down
   # what it began, and a prefix it was making.
@@ -240,7 +253,7 @@ start)
     printf 'export LC_ALL=%q WINEDEBUG=%q WINEDLLOVERRIDES=%q\n' "$LC_ALL" "$WINEDEBUG" "$WINEDLLOVERRIDES"
   } >"$state"
   started=1
-  echo "Wine session: $arch prefix $WINEPREFIX, display $DISPLAY"
+  echo "Wine session: $arch prefix $WINEPREFIX, code page $code_page, display $DISPLAY"
   ;;
 run)
   [ $# -ge 1 ] || lq_bad_usage "run: no PROGRAM given"
@@ -255,9 +268,9 @@ run)
   lq_at_exit 'rm -f "$out" "$out.err"'
   rc=0
   lq_run --out "$out" --err "$out.err" wine "${args[@]}" || rc=$?
-  # The programs write the ANSI code page, 932.
+  # The programs write the ANSI code page, 932, on stdout and stderr alike.
   iconv -c -f CP932 -t UTF-8 <"$out"
-  grep -v -e 'Read access denied for device' -e '^$' "$out.err" >&2 || true
+  iconv -c -f CP932 -t UTF-8 <"$out.err" | grep -v -e 'Read access denied for device' -e '^$' >&2 || true
   exit $rc
   ;;
 stop)

@@ -27,6 +27,7 @@ WINDOWS_7 = (6, 1)
 ASM_V1 = '{urn:schemas-microsoft-com:asm.v1}'
 ASM_V3 = '{urn:schemas-microsoft-com:asm.v3}'
 WINDOWS_SETTINGS_2005 = '{http://schemas.microsoft.com/SMI/2005/WindowsSettings}'
+WINDOWS_SETTINGS_2019 = '{http://schemas.microsoft.com/SMI/2019/WindowsSettings}'
 COMPAT = '{urn:schemas-microsoft-com:compatibility.v1}'
 SUPPORTED_OS = [
     '{35138b9a-5d96-4fbd-8e2d-a2440225f93a}',  # Windows 7
@@ -34,10 +35,14 @@ SUPPORTED_OS = [
     '{1f676c76-80e1-4239-95bb-83d0f6d0da78}',  # Windows 8.1
     '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}',  # Windows 10 and 11
 ]
-# Settings a manifest may carry that this program must not: UTF-8 as the
-# ANSI code page breaks its code page 932 texts; it has MAX_PATH buffers;
-# GDI scaling and per-monitor modes are not what its dialog is laid out for.
-FORBIDDEN_SETTINGS = ['activeCodePage', 'longPathAware', 'gdiScaling', 'dpiAwareness']
+# Settings a manifest may carry that this program must not: it has MAX_PATH
+# buffers; GDI scaling and per-monitor modes are not what its dialog is laid
+# out for.
+FORBIDDEN_SETTINGS = ['longPathAware', 'gdiScaling', 'dpiAwareness']
+# The code page its texts are written in, by the locale's name: Windows 11
+# gives the process code page 932 whatever the system's. UTF-8 or Legacy
+# there would garble them; Windows 10 knows only UTF-8 and ignores ja-JP.
+ACTIVE_CODE_PAGE = 'ja-JP'
 
 BUTTON, STATIC = 0x0080, 0x0082
 CHILD = 0x50000000  # WS_CHILD | WS_VISIBLE
@@ -167,12 +172,14 @@ PLACES = {
                                                             'requestedExecutionLevel'))],
     'supportedOS': [COMPAT + 'compatibility/' + COMPAT + 'application/' + COMPAT + 'supportedOS'],
     'dpiAware': [ASM_V3 + 'application/' + ASM_V3 + 'windowsSettings/' + WINDOWS_SETTINGS_2005 + 'dpiAware'],
+    'activeCodePage': [ASM_V3 + 'application/' + ASM_V3 + 'windowsSettings/' + WINDOWS_SETTINGS_2019
+                       + 'activeCodePage'],
 }
 
 
 def check_manifest(data, version):
     """asInvoker without UI access, the supported systems, system DPI awareness,
-    Common Controls 6; nothing that elevates or changes the code page."""
+    code page 932 by the locale's name, Common Controls 6; nothing that elevates."""
     try:
         root = ET.fromstring(data)
     except ET.ParseError as error:
@@ -197,6 +204,8 @@ def check_manifest(data, version):
     aware = [e for e in root.iter() if local(e.tag) == 'dpiAware']
     check(len(aware) == 1 and (aware[0].text or '').strip() == 'true',
           'dpiAware %r (one, true, expected)' % [(e.tag, e.text) for e in aware])
+    pages = [(e.text or '').strip() for e in root.iter() if local(e.tag) == 'activeCodePage']
+    check(pages == [ACTIVE_CODE_PAGE], 'activeCodePage %r, expected one, %s' % (pages, ACTIVE_CODE_PAGE))
     # Where each element stands: one anywhere else is one Windows never reads
     # (dpiAware, for example, only in an asm.v3 application's windowsSettings).
     for name, paths in PLACES.items():

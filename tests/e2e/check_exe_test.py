@@ -13,6 +13,7 @@ V3 = 'xmlns="urn:schemas-microsoft-com:asm.v3"'
 SETTINGS = '<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true</dpiAware>'
 LEVEL = '<requestedExecutionLevel level="asInvoker" uiAccess="false"/>'
 WIN7 = '<supportedOS Id="{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"/>'
+CODE_PAGE = '<activeCodePage xmlns="http://schemas.microsoft.com/SMI/2019/WindowsSettings">ja-JP</activeCodePage>'
 
 # (what, old text, new text): each change must give at least one failure.
 CASES = [
@@ -24,9 +25,13 @@ CASES = [
     ('requireAdministrator', 'asInvoker', 'requireAdministrator'),
     ('supportedOS under the asm.v3 application', WIN7, ''), ('', '<windowsSettings>', WIN7 + '<windowsSettings>'),
     ('Common Controls 5', 'version="6.0.0.0"', 'version="5.82.0.0"'),
-    ('UTF-8 as the ANSI code page', '</windowsSettings>',
-     '<activeCodePage xmlns="http://schemas.microsoft.com/SMI/2019/WindowsSettings">UTF-8</activeCodePage>'
-     '</windowsSettings>'),
+    ('UTF-8 as the ANSI code page', '>ja-JP<', '>UTF-8<'),
+    ('the system\'s code page (Legacy)', '>ja-JP<', '>Legacy<'),
+    ('no activeCodePage', CODE_PAGE, ''),
+    ('activeCodePage in the 2005 namespace', '2019/WindowsSettings', '2005/WindowsSettings'),
+    ('activeCodePage under compatibility instead of windowsSettings', CODE_PAGE, ''),
+    ('', WIN7, WIN7 + CODE_PAGE),
+    ('a second activeCodePage', CODE_PAGE, CODE_PAGE + CODE_PAGE),
     ('identity version differs from the version block', 'name="lq_setup" version="1.0.0.6"',
      'name="lq_setup" version="1.0.0.7"'),
 ]

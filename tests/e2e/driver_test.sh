@@ -39,7 +39,7 @@ sendto=$(unix_path "$(value_of "$folders\\Shell Folders" SendTo)")
 
 # What a case leaves is cleared, however the script ends.
 clear_machine() {
-  rm -rf "$root" "$drive_c/lq docs" "$appdata/lorviq" "$sendto/Lorvi-Q.LNK"
+  rm -rf "$root" "$root.cp1252.exe" "$root.screen" "$drive_c/lq docs" "$appdata/lorviq" "$sendto/Lorvi-Q.LNK"
   for key in "${keys[@]}"; do run reg delete "$key" -f >/dev/null 2>&1 || true; done
 }
 trap clear_machine EXIT
@@ -66,10 +66,15 @@ drive() {
   rc=0
   if [ $# -gt 0 ] && [ "$1" = LC_ALL=C.UTF-8 ]; then
     # The code page comes from the locale Wine is started in, which the
-    # session fixes: this one case starts Wine itself in the session's
-    # prefix and display.
-    said=$(. "$state" 2>/dev/null && LC_ALL=C.UTF-8 wine "$driver" "Z:${tool//\//\\}" "$scenarios" 2>/dev/null |
+    # session fixes, and from the manifest, whose ja-JP Wine honours as
+    # Windows 11 does: this one case starts, in the session's prefix and
+    # display, a copy of the driver that asks for en-US's code page instead
+    # (1252, as the driver gets on a Windows 10 of another locale).
+    local copy=$root.cp1252.exe
+    perl -0777 -pe 's/>ja-JP</>en-US</ or die "no ja-JP in the manifest\n"' "$driver" >"$copy"
+    said=$(. "$state" 2>/dev/null && LC_ALL=C.UTF-8 wine "$copy" "Z:${tool//\//\\}" "$scenarios" 2>/dev/null |
            tr -d '\r') || rc=$?
+    rm -f "$copy"
   else
     said=$(env "$@" "$session" run "$state" "$driver" "$tool" "$scenarios" | tr -d '\r') || rc=$?
   fi
@@ -112,22 +117,37 @@ make_marked_root() { mkdir -p "$root"; printf "$mark" >"$root/lq e2e driver.txt"
 
 refusals() {
   echo "- a whole run: its first lines name what it tests, its last sums it up"
-  scenarios=--all drive
+  local sha line1 line2 line3 count number=0 name shown screen=$root.screen
+  scenarios=--all drive 2>"$screen"
+  shown=$(tr -d '\r' <"$screen")
+  rm -f "$screen"
   [ $rc = 0 ] || fail "the run failed ($rc): $(echo "$said" | grep -E '^(scenario |  FAIL|fixture|e2e)')"
-  local sha line1 line2 line3 count
   count=$(run "$driver" --list | tr -d '\r' | wc -l)
+  # On the screen each scenario as it starts and ends, then the summary;
+  # in the result none of that but the summary.
+  while read -r name; do
+    number=$((number + 1))
+    echo "$shown" | grep -Fx -e "[$number/$count] $name ..." >/dev/null &&
+      echo "$shown" | grep -E "^\[$number/$count\] $name: passed \([0-9]+ s\)$" >/dev/null ||
+      fail "scenario $number, $name, not shown starting and passing on the screen: $(echo "$shown" | grep -F "$name")"
+  done < <(run "$driver" --list | tr -d '\r')
+  [ "$(echo "$shown" | tail -n 1)" = "$(echo "$said" | tail -n 1)" ] ||
+    fail "the screen's last line is not the summary: $(echo "$shown" | tail -n 1)"
+  if echo "$said" | grep '^\[' >/dev/null; then fail "the screen's lines are in the result too"; fi
   echo "$said" | tail -n 1 | grep -E "^e2e: $count of $count scenarios passed in [0-9]+ s; Wine as Windows " >/dev/null ||
     fail "last line: $(echo "$said" | tail -n 1)"
   sha=$(sha256sum <"$tool" | cut -d' ' -f1)
   line1=$(echo "$said" | sed -n 1p) line2=$(echo "$said" | sed -n 2p) line3=$(echo "$said" | sed -n 3p)
   [ "$line1" = "e2e: testing Z:${tool//\//\\}, file version $version, SHA-256 $sha" ] || fail "first line: $line1"
-  [ "$line2" = "e2e: driver e2e_driver.exe $version" ] || fail "second line: $line2"
-  echo "$line3" | grep -E '^e2e: on Wine as Windows [0-9]+\.[0-9]+\.[0-9]+, (no )?WOW64, code page 932, ' >/dev/null ||
+  [ "$line2" = "e2e: driver e2e_driver.exe $version, SHA-256 $(sha256sum <"$driver" | cut -d' ' -f1)" ] ||
+    fail "second line: $line2"
+  echo "$line3" | grep -E "^e2e: on Wine as Windows [0-9]+\.[0-9]+\.[0-9]+, (no )?WOW64, code page 932 \(the system's 932\), " >/dev/null ||
     fail "third line: $line3"
   [ ! -e "$root" ] || fail "the run left its working folder $root"
   clear_machine
 
-  refusal_case "the code page is not 932" "the ANSI code page is 932 (GetACP gives 1252)" LC_ALL=C.UTF-8
+  refusal_case "the code page is not 932" "the ANSI code page is 932 (GetACP gives 1252, the system's code page is 1252)" \
+    LC_ALL=C.UTF-8
   refusal_case "no 8.3 names (seam)" "folders made on C: get 8.3 names (C:\\lq e2e\\probe is " LQ_E2E_SEAM=no-short-names
   [ ! -e "$root" ] || fail "no 8.3 names: the working folder the run made is still there"
   refusal_case "elevated (seam)" "the driver is not elevated (TokenElevation says 1)" LQ_E2E_SEAM=elevated

@@ -20,7 +20,7 @@ BOOL RunningUnderWine(void);
 // Failures of the scenario under way; main() reports and resets them.
 extern int Failures;
 
-// Prints "FAIL (line N): ..." and counts the failure.
+// Prints "FAIL (file.cpp line N): ..." and counts the failure.
 void Fail(int line, const char *format, ...);
 // Prints a step of the scenario as the user would take it.
 void Step(const char *format, ...);
@@ -31,12 +31,22 @@ void CheckBytes_(int line, const char *what, const char *expected, int expectedL
                  const char *got, int gotLength);
 void CheckText_(int line, const char *what, const char *expected, const char *got);
 
-// Checkers take the caller's line through a macro; inside a checker, CHECK
-// reports the line the checker was called from.
-#define CheckBytes(...) CheckBytes_(__LINE__, __VA_ARGS__)
-#define CheckText(...) CheckText_(__LINE__, __VA_ARGS__)
-#define EXPECT(cond, ...) ((cond) ? (void)0 : Fail(__LINE__, __VA_ARGS__))
+// Checkers take the caller's line through a macro, LQ_HERE, which also
+// records the caller's file for Fail; inside a checker, CHECK reports the
+// line the checker was called from. A checker passes that line on and
+// calls no checker macro itself, so the file recorded is the line's.
+extern const char *CallerFile;
+#define LQ_HERE (CallerFile = __FILE_NAME__, __LINE__)
+#define CheckBytes(...) CheckBytes_(LQ_HERE, __VA_ARGS__)
+#define CheckText(...) CheckText_(LQ_HERE, __VA_ARGS__)
+#define EXPECT(cond, ...) ((cond) ? (void)0 : Fail(LQ_HERE, __VA_ARGS__))
 #define CHECK(cond, ...) ((cond) ? (void)0 : Fail(line, __VA_ARGS__))
+
+// Prints a line of progress on the tester's screen, apart from the result:
+// on stderr, when the result goes to a file or pipe, as with
+// "e2e_driver.exe ... > e2e-result.txt"; a result on the console is the
+// progress already.
+void Screen(const char *format, ...);
 
 // A fixture that can't be made ends the run: exit code 2, not a failure.
 // What the program set with AtFixtureFailure runs first, once (it may end

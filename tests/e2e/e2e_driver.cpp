@@ -6,6 +6,7 @@
 //   e2e_driver <lq_setup.exe> --all        every scenario, then one summary line
 //   e2e_driver --list                      the scenarios' names
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <string>
 
@@ -47,12 +48,35 @@ static BOOL QueryElevation(BOOL *elevated)
     return asked;
 }
 
+// The ANSI code page a program gets without a code page in its manifest.
+// Windows keeps it in the registry (65001 with the UTF-8 beta option);
+// Wine gives each process the one of the locale it was started with and
+// leaves there the one the prefix was made with, so its system locale tells.
+static UINT SystemCodePage(void)
+{
+    char text[16] = "";
+    DWORD length = sizeof(text) - 1;
+    HKEY hKey;
+    if (!RunningUnderWine() &&
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage", 0,
+                      KEY_QUERY_VALUE, &hKey) == ERROR_SUCCESS) {
+        if (RegQueryValueExA(hKey, "ACP", NULL, NULL, (BYTE *)text, &length) != ERROR_SUCCESS)
+            text[0] = '\0';
+        RegCloseKey(hKey);
+    }
+    if (!text[0])
+        GetLocaleInfoA(LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE, text, sizeof(text));
+    return (UINT)atoi(text);
+}
+
 // --- What a run needs before its first scenario ------------------------------
 
 // Each check says what it found in detail and returns whether it is met.
+// The manifest asks for 932 by the locale's name, which Windows 11 honours
+// on any system locale; Windows 10 ignores it.
 static BOOL CodePageIs932(char *detail, int size)
 {
-    snprintf(detail, size, "GetACP gives %u", GetACP());
+    snprintf(detail, size, "GetACP gives %u, the system's code page is %u", GetACP(), SystemCodePage());
     return GetACP() == 932;
 }
 
@@ -121,8 +145,9 @@ static const Precondition Preconditions[] = {
       "work in one it did not make. Move the folder (or the link) away, or remove it if it is a link, "
       "and run again" },
     { "the ANSI code page is 932", CodePageIs932, NULL, NULL, FALSE,
-      "set the system locale to Japanese, with the UTF-8 beta option off, and restart "
-      "(under Wine: LC_ALL=ja_JP.UTF-8)" },
+      "Windows 11 and Server 2022 give the driver 932 on any system locale, as its manifest asks; "
+      "Windows 10 does not: there set the system locale to Japanese, with the UTF-8 beta option off, "
+      "and restart" },
     { "folders made on C: get 8.3 names", ShortNamesOnTestDrive, NULL, NULL, TRUE,
       "fsutil 8dot3name query C: tells; an administrator turns them on for every volume with "
       "fsutil 8dot3name set 0, for folders made from then on" },
@@ -155,6 +180,7 @@ static BOOL CheckPreconditions(void)
             printf("precondition met: %s (%s)\n", precondition->what, detail);
         } else {
             printf("precondition missing: %s (%s): %s\n", precondition->what, detail, precondition->remedy);
+            Screen("precondition missing: %s (%s)", precondition->what, detail);
             missing++;
         }
     }
@@ -163,6 +189,8 @@ static BOOL CheckPreconditions(void)
         if (claimed)
             ReleaseTestRoot();
         printf("e2e: %d precondition%s missing; no scenario was run\n", missing, missing == 1 ? "" : "s");
+        Screen("e2e: %d precondition%s missing; no scenario was run (the result says what to do)", missing,
+               missing == 1 ? "" : "s");
     }
     fflush(stdout);
     return missing == 0;
@@ -205,11 +233,14 @@ static void EndAtFixture(void)
     LeaveAccountAsFound();
 }
 
-// Runs one scenario from a clean user and says how it went.
-static BOOL RunScenario(const Scenario *scenario)
+// Runs one scenario from a clean user and says how it went; number of
+// count, on the screen.
+static BOOL RunScenario(const Scenario *scenario, int number, int count)
 {
+    DWORD started = GetTickCount();
     printf("scenario %s\n", scenario->name);
     fflush(stdout);
+    Screen("[%d/%d] %s ...", number, count, scenario->name);
     Failures = 0;
     RecordUserFolders();
     ResetUser();
@@ -217,6 +248,8 @@ static BOOL RunScenario(const Scenario *scenario)
     EndScenario();
     printf("%s: %d failure%s\n", scenario->name, Failures, Failures == 1 ? "" : "s");
     fflush(stdout);
+    Screen("[%d/%d] %s: %s (%lu s)", number, count, scenario->name, Failures ? "FAILED" : "passed",
+           (GetTickCount() - started + 500) / 1000);
     return Failures == 0;
 }
 
@@ -236,10 +269,10 @@ static void DescribeMachine(char *text, int size)
     IsWow64Process(GetCurrentProcess(), &wow64);
     BOOL elevated = FALSE;
     BOOL asked = QueryElevation(&elevated);
-    snprintf(text, size, "%s %lu.%lu.%lu, %s, code page %u, %s",
+    snprintf(text, size, "%s %lu.%lu.%lu, %s, code page %u (the system's %u), %s",
              RunningUnderWine() ? "Wine as Windows" : "Windows", version.dwMajorVersion,
              version.dwMinorVersion, version.dwBuildNumber, wow64 ? "WOW64" : "no WOW64", GetACP(),
-             !asked ? "elevation unknown" : elevated ? "elevated" : "not elevated");
+             SystemCodePage(), !asked ? "elevation unknown" : elevated ? "elevated" : "not elevated");
 }
 
 // The file version in the version block of exe, as a.b.c.d.
@@ -288,15 +321,20 @@ static void FileSha256(LPCSTR path, char *text, int size)
 // driver, on what.
 static void DescribeRun(void)
 {
-    char tool[MAX_PATH], version[64], digest[80], machine[256];
+    char tool[MAX_PATH], version[64], digest[80], driver[MAX_PATH], driverDigest[80], machine[256];
     DWORD length = GetFullPathNameA(ToolSource, MAX_PATH, tool, NULL);
     if (length == 0 || length >= MAX_PATH)
         lstrcpynA(tool, ToolSource, MAX_PATH);
     FileVersion(tool, version, sizeof(version));
     FileSha256(tool, digest, sizeof(digest));
+    length = GetModuleFileNameA(NULL, driver, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        snprintf(driverDigest, sizeof(driverDigest), "unknown (no path of its own, error %lu)", GetLastError());
+    else
+        FileSha256(driver, driverDigest, sizeof(driverDigest));
     DescribeMachine(machine, sizeof(machine));
     printf("e2e: testing %s, file version %s, SHA-256 %s\n", tool, version, digest);
-    printf("e2e: driver e2e_driver.exe %s\n", LQ_DRIVER_VERSION);
+    printf("e2e: driver e2e_driver.exe %s, SHA-256 %s\n", LQ_DRIVER_VERSION, driverDigest);
     printf("e2e: on %s\n", machine);
     fflush(stdout);
 }
@@ -307,7 +345,7 @@ static int RunAll(void)
     int passed = 0;
     DWORD started = GetTickCount();
     for (int i = 0; i < ScenarioCount; i++) {
-        if (RunScenario(&Scenarios[i])) {
+        if (RunScenario(&Scenarios[i], i + 1, ScenarioCount)) {
             passed++;
         } else if (lstrlenA(failed) + lstrlenA(Scenarios[i].name) + 2 < (int)sizeof(failed)) {
             lstrcatA(failed, " ");
@@ -316,8 +354,11 @@ static int RunAll(void)
     }
     char machine[256];
     DescribeMachine(machine, sizeof(machine));
-    printf("e2e: %d of %d scenarios passed in %lu s%s%s; %s\n", passed, ScenarioCount,
-           (GetTickCount() - started + 500) / 1000, failed[0] ? ", failed:" : "", failed, machine);
+    char summary[2048];
+    snprintf(summary, sizeof(summary), "e2e: %d of %d scenarios passed in %lu s%s%s; %s", passed, ScenarioCount,
+             (GetTickCount() - started + 500) / 1000, failed[0] ? ", failed:" : "", failed, machine);
+    printf("%s\n", summary);
+    Screen("%s", summary);
     return passed == ScenarioCount ? 0 : 1;
 }
 
@@ -361,7 +402,7 @@ int main(int argc, char **argv)
     if (!scenario)
         result = RunAll();
     else
-        result = RunScenario(scenario) ? 0 : 1;
+        result = RunScenario(scenario, 1, 1) ? 0 : 1;
     EndRun();
     return result;
 }

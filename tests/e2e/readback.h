@@ -77,12 +77,12 @@ void ExpectScript_(int line, LPCSTR toolFolder, LPCSTR escapedDataPath);
 // application-data folder, and that data folder is there.
 void ExpectScriptForAppData_(int line, LPCSTR toolFolder);
 
-#define ExpectNoMenuKey(...) ExpectNoMenuKey_(__LINE__, __VA_ARGS__)
-#define ExpectMenuEntry(...) ExpectMenuEntry_(__LINE__, __VA_ARGS__)
-#define ExpectNoShortcut() ExpectNoShortcut_(__LINE__)
-#define ExpectShortcut(...) ExpectShortcut_(__LINE__, __VA_ARGS__)
-#define ExpectNoScript(...) ExpectNoScript_(__LINE__, __VA_ARGS__)
-#define ExpectScript(...) ExpectScript_(__LINE__, __VA_ARGS__)
-#define ExpectScriptForAppData(...) ExpectScriptForAppData_(__LINE__, __VA_ARGS__)
+#define ExpectNoMenuKey(...) ExpectNoMenuKey_(LQ_HERE, __VA_ARGS__)
+#define ExpectMenuEntry(...) ExpectMenuEntry_(LQ_HERE, __VA_ARGS__)
+#define ExpectNoShortcut() ExpectNoShortcut_(LQ_HERE)
+#define ExpectShortcut(...) ExpectShortcut_(LQ_HERE, __VA_ARGS__)
+#define ExpectNoScript(...) ExpectNoScript_(LQ_HERE, __VA_ARGS__)
+#define ExpectScript(...) ExpectScript_(LQ_HERE, __VA_ARGS__)
+#define ExpectScriptForAppData(...) ExpectScriptForAppData_(LQ_HERE, __VA_ARGS__)
 
 #endif

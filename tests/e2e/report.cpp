@@ -7,6 +7,7 @@
 #include <string.h>
 
 int Failures;
+const char *CallerFile = "?";
 
 // Prints a byte string with everything outside printable ASCII as \xNN, so
 // a failure shows the exact bytes whatever the console's code page.
@@ -27,7 +28,7 @@ void Fail(int line, const char *format, ...)
 {
     va_list args;
     va_start(args, format);
-    printf("  FAIL (line %d): ", line);
+    printf("  FAIL (%s line %d): ", CallerFile, line);
     vprintf(format, args);
     printf("\n");
     va_end(args);
@@ -43,6 +44,18 @@ void Step(const char *format, ...)
     printf("\n");
     va_end(args);
     fflush(stdout);
+}
+
+void Screen(const char *format, ...)
+{
+    va_list args;
+    if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR)
+        return;
+    va_start(args, format);
+    vfprintf(stderr, format, args);
+    fprintf(stderr, "\n");
+    va_end(args);
+    fflush(stderr);
 }
 
 static void (*fixtureCleanUp)(void);

@@ -609,7 +609,7 @@ static void ExpectMarks_(int line, LPCSTR folder, const char *const *names, int 
                   names[i], loaded ? loader.c_str() : "none", by);
     }
 }
-#define ExpectMarks(...) ExpectMarks_(__LINE__, __VA_ARGS__)
+#define ExpectMarks(...) ExpectMarks_(LQ_HERE, __VA_ARGS__)
 
 // DLLs planted beside the tool under the names of system DLLs that system
 // code loads by bare name at run time, as a download folder may hold them.
@@ -643,7 +643,7 @@ static void DllsPlantedBesideTool(void)
     std::string control = JoinForTest(folder, LoadOrderPrograms[1]);
     if (!IsFile(marker.c_str()) ||
         !CopyFileA(JoinForTest(driverFolder, LoadOrderPrograms[1]).c_str(), control.c_str(), FALSE)) {
-        Fail(__LINE__, "planted_dll.dll and %s belong beside the driver, in %s", LoadOrderPrograms[1],
+        Fail(LQ_HERE, "planted_dll.dll and %s belong beside the driver, in %s", LoadOrderPrograms[1],
              driverFolder);
         return;
     }

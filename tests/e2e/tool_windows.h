@@ -48,18 +48,18 @@ void Tick_(int line, Tool *tool, int id);
 void PressOk_(int line, Tool *tool, Message message);
 void CloseWithout_(int line, Tool *tool, CloseWay way);
 
-#define Open(...) Open_(__LINE__, __VA_ARGS__)
-#define OpenWide(...) OpenWide_(__LINE__, __VA_ARGS__)
-#define OpenExpectingNotFound(...) OpenExpectingNotFound_(__LINE__, __VA_ARGS__)
-#define WaitForWindows(...) WaitForWindows_(__LINE__, __VA_ARGS__)
-#define ExpectDialog(...) ExpectDialog_(__LINE__, __VA_ARGS__)
-#define ExpectDialogLayout(...) ExpectDialogLayout_(__LINE__, __VA_ARGS__)
-#define ExpectFocus(...) ExpectFocus_(__LINE__, __VA_ARGS__)
-#define ExpectMessage(...) ExpectMessage_(__LINE__, __VA_ARGS__)
-#define ExpectExit(...) ExpectExit_(__LINE__, __VA_ARGS__)
-#define Tick(...) Tick_(__LINE__, __VA_ARGS__)
-#define PressOk(...) PressOk_(__LINE__, __VA_ARGS__)
-#define CloseWithout(...) CloseWithout_(__LINE__, __VA_ARGS__)
+#define Open(...) Open_(LQ_HERE, __VA_ARGS__)
+#define OpenWide(...) OpenWide_(LQ_HERE, __VA_ARGS__)
+#define OpenExpectingNotFound(...) OpenExpectingNotFound_(LQ_HERE, __VA_ARGS__)
+#define WaitForWindows(...) WaitForWindows_(LQ_HERE, __VA_ARGS__)
+#define ExpectDialog(...) ExpectDialog_(LQ_HERE, __VA_ARGS__)
+#define ExpectDialogLayout(...) ExpectDialogLayout_(LQ_HERE, __VA_ARGS__)
+#define ExpectFocus(...) ExpectFocus_(LQ_HERE, __VA_ARGS__)
+#define ExpectMessage(...) ExpectMessage_(LQ_HERE, __VA_ARGS__)
+#define ExpectExit(...) ExpectExit_(LQ_HERE, __VA_ARGS__)
+#define Tick(...) Tick_(LQ_HERE, __VA_ARGS__)
+#define PressOk(...) PressOk_(LQ_HERE, __VA_ARGS__)
+#define CloseWithout(...) CloseWithout_(LQ_HERE, __VA_ARGS__)
 
 // Starts exe with arguments in currentDirectory; FALSE with GetLastError
 // when it could not.

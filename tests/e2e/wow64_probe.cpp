@@ -17,7 +17,7 @@ static void CheckTool(LPCSTR exe, BOOL expectWow64)
 {
     char commandLine[MAX_PATH + 2];  // the quoted path
     if (lstrlenA(exe) + 2 >= (int)sizeof commandLine) {
-        Fail(__LINE__, "path too long: %s", exe);
+        Fail(LQ_HERE, "path too long: %s", exe);
         return;
     }
     wsprintfA(commandLine, "\"%s\"", exe);
@@ -26,7 +26,7 @@ static void CheckTool(LPCSTR exe, BOOL expectWow64)
     si.cb = sizeof si;
     PROCESS_INFORMATION pi;
     if (!CreateProcessA(exe, commandLine, NULL, NULL, FALSE, CREATE_SUSPENDED, NULL, NULL, &si, &pi)) {
-        Fail(__LINE__, "cannot start %s: error %lu", exe, GetLastError());
+        Fail(LQ_HERE, "cannot start %s: error %lu", exe, GetLastError());
         return;
     }
     BOOL wow64 = (BOOL)0xdeadbeef;
@@ -66,7 +66,7 @@ static void CheckFont(REGSAM view, const char *viewName)
     HKEY key;
     LONG rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, Key, 0, KEY_QUERY_VALUE | view, &key);
     if (rc != ERROR_SUCCESS) {
-        Fail(__LINE__, "%s view: cannot open HKLM\\%s: error %ld", viewName, Key, rc);
+        Fail(LQ_HERE, "%s view: cannot open HKLM\\%s: error %ld", viewName, Key, rc);
         return;
     }
     char value[64];
@@ -91,7 +91,7 @@ static void CheckUserKeysShared()
     LONG rc = RegCreateKeyExA(HKEY_CURRENT_USER, Key, 0, NULL, 0, KEY_SET_VALUE | KEY_WOW64_32KEY,
                               NULL, &key, NULL);
     if (rc != ERROR_SUCCESS) {
-        Fail(__LINE__, "cannot create HKCU\\%s in the 32-bit view: error %ld", Key, rc);
+        Fail(LQ_HERE, "cannot create HKCU\\%s in the 32-bit view: error %ld", Key, rc);
         return;
     }
     DWORD written = 0x5a5a1234;

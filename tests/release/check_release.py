@@ -5,7 +5,8 @@
   check_release.py text FILE SOURCE ja|en  FILE is SOURCE (UTF-8, LF) with CR LF, in code
                                            page 932 (ja) or UTF-8 with a byte-order mark
                                            (en), and SOURCE is written in that language
-  check_release.py manifest EXE            EXE's manifest asks for asInvoker and is dpiAware
+  check_release.py manifest EXE            EXE's manifest asks for asInvoker, is dpiAware and
+                                           asks for code page 932 (activeCodePage ja-JP)
   check_release.py unsigned-again FILE EXE FILE, a signed EXE with its signature taken off by
                                            osslsigncode, is EXE as osslsigncode leaves it"""
 import re
@@ -116,6 +117,11 @@ def check_manifest(exe):
                       + '{http://schemas.microsoft.com/SMI/2005/WindowsSettings}dpiAware')
     got = None if aware is None else (aware.text or '').strip()
     check(got == 'true', '%s: dpiAware %r, expected true' % (exe, got))
+    # Windows 11 runs the kit's driver with code page 932 on any system locale.
+    pages = root.findall(asm_v3 + 'application/' + asm_v3 + 'windowsSettings/'
+                         + '{http://schemas.microsoft.com/SMI/2019/WindowsSettings}activeCodePage')
+    got = [(e.text or '').strip() for e in pages]
+    check(got == ['ja-JP'], '%s: activeCodePage %r, expected ja-JP' % (exe, got))
 
 
 def check_unsigned_again(path, exe):

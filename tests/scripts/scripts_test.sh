@@ -108,6 +108,8 @@ scripts/wine-session.sh|
 scripts/wine-session.sh|start
 scripts/wine-session.sh|start state --arch
 scripts/wine-session.sh|start state --arch win16
+scripts/wine-session.sh|start state --code-page
+scripts/wine-session.sh|start state --code-page 437
 scripts/wine-session.sh|run
 scripts/wine-session.sh|run state
 scripts/wine-session.sh|stop state extra
