@@ -247,10 +247,11 @@ TEST_F(NamesStandinOnly, TheCheckAsksForNoBestFit)
         EXPECT_EQ(nullptr, c->lpDefaultChar);
         EXPECT_NE(nullptr, c->lpUsedDefaultChar);
     }
-    // Four folders, and the tool folder's 8.3 form once more.
-    EXPECT_EQ(5, conversions);
+    // Four folders, and the tool folder's 8.3 form twice more: for path.js
+    // and for the entries.
+    EXPECT_EQ(6, conversions);
     for (LPCSTR call : { "GetModuleFileNameW", "GetCurrentDirectoryW", "SHGetSpecialFolderPathW",
-                         "RegQueryValueExW", "GetShortPathNameW" }) {
+                         "RegQueryValueExW" }) {
         int seen = 0;
         for (int i = 0; i < StandinAskedCount(); i++) {
             const StandinCall *c = StandinAskedAt(i);

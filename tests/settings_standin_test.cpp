@@ -381,7 +381,7 @@ TEST_F(Settings, WithoutItsOwnFolderTheToolTouchesNoEntry)
     } cases[] = {
         { "module name unavailable", "GetModuleFileNameA", "" },
         { "module name cut short", NULL, "C:\\" + std::string(300, 'm') + "\\lq_setup.exe" },
-        { "no short form", "GetShortPathNameA", "" },
+        { "module name unavailable in UTF-16", "GetModuleFileNameW", "" },
     };
     for (const auto &c : cases) {
         ResetMachine();
@@ -479,8 +479,16 @@ TEST_F(Settings, EachCallIsAskedWhatThePassMeans)
         EXPECT_EQ(nullptr, c.hModule);
         EXPECT_EQ((DWORD)MAX_PATH, c.nSize);
     }
-    for (const StandinCall &c : Asked("GetShortPathNameA", &StandinCall::lpszLongPath, ToolFolder))
-        EXPECT_EQ((DWORD)MAX_PATH, c.cchBuffer);
+    // Its 8.3 form asked for with a backslash, which keeps a final space
+    // or dot in the name, into a buffer with room for that backslash; and
+    // checked to lead back to the folder itself.
+    const std::string askedFolder = std::string(ToolFolder) + "\\";
+    for (LPCSTR call : { "GetShortPathNameW", "GetLongPathNameW" }) {
+        ASSERT_FALSE(Asked(call).empty()) << call;
+        for (const StandinCall &c : Asked(call))
+            EXPECT_EQ((DWORD)MAX_PATH + 1, c.cchBuffer) << call;
+    }
+    EXPECT_FALSE(Asked("GetShortPathNameW", &StandinCall::lpszLongPath, askedFolder).empty());
     for (const StandinCall &c : Asked("GetCurrentDirectoryA"))
         EXPECT_EQ((DWORD)MAX_PATH, c.nBufferLength);
     for (const StandinCall &c : Asked("SHGetSpecialFolderPathA")) {
@@ -526,7 +534,7 @@ TEST_F(Settings, EachCallIsAskedWhatThePassMeans)
         { "DeleteFileA", &StandinCall::lpFileName, link, quiet },
         { "PathFileExistsA", &StandinCall::pszPath, page0, quiet },
         { "PathFileExistsA", &StandinCall::pszPath, page1, quiet },
-        { "GetShortPathNameA", &StandinCall::lpszLongPath, ToolFolder, quiet },
+        { "GetShortPathNameW", &StandinCall::lpszLongPath, askedFolder, quiet },
         { "CreateDirectoryA", &StandinCall::lpPathName, dataFolder, quiet },
         { "fopen", &StandinCall::filename, InTool("path.js"), quiet },
         { "IPersistFile::Save", NULL, "", quiet },
