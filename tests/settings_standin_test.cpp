@@ -243,6 +243,53 @@ TEST_F(Settings, OpeningLeavesAloneOnlyWhatItCouldNotSee)
     }
 }
 
+// What the opening could not look at is looked at again on OK: a share
+// down at opening may be back, and the shortcut there is then done as the
+// box says. Where it is still out of reach, a shortcut the box never showed
+// is no success.
+TEST_F(Settings, OkLooksAtTheSendToFolderAgain)
+{
+    const struct {
+        const char *name;
+        BOOL reachableAtOk;
+        UINT box;             // as the user leaves it
+        const char *target;   // the shortcut's after OK, or NULL for none
+        LPCSTR message;
+    } cases[] = {
+        { "back at OK, left clear", TRUE, BST_UNCHECKED, NULL, SuccessMessage },
+        { "back at OK, ticked", TRUE, BST_CHECKED, "C:\\Program Files\\Viewer Tool\\LORVIQ3.WSF",
+          SuccessMessage },
+        { "still down at OK, left clear", FALSE, BST_UNCHECKED, "C:\\OLD\\LORVIQ3.WSF",
+          PartialFailureMessage },
+    };
+    for (const auto &c : cases) {
+        ResetMachine();
+        MakeShortcut("C:\\OLD\\LORVIQ3.WSF");
+        // The server does not answer whoever asks for the shortcut.
+        StandinFailCall("GetFileAttributesA", 0, ERROR_BAD_NETPATH);
+        StandinFailCall("DeleteFileA", 0, ERROR_BAD_NETPATH);
+        LoadSettings(dialog);
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(0u, MessageBoxesShown().size()) << Messages();
+        ASSERT_EQ((UINT)BST_UNCHECKED, Box(IDC_SENDTO)) << "not seen, so not shown";
+        ASSERT_TRUE(PathFileExistsA(LinkPath().c_str())) << "left alone at opening";
+
+        if (c.reachableAtOk)
+            StandinClearFaults();
+        Tick(IDC_SENDTO, c.box);
+        StandinClearAsked();
+        ApplySettings(dialog, 1);
+        StandinClearFaults();
+        ExpectOnlyMessage(c.message, c.message == SuccessMessage ? MB_ICONINFORMATION
+                                                                : MB_ICONERROR);
+        if (c.target == NULL) {
+            EXPECT_FALSE(PathFileExistsA(LinkPath().c_str()));
+        } else {
+            EXPECT_EQ(c.target, ReadShellLink(LinkPath().c_str()).target);
+        }
+    }
+}
+
 TEST_F(Settings, StartedFromADownloadTheToolPointsNothingAtIt)
 {
     // Explorer starts an exe inside a zip from a copy in a folder of its
