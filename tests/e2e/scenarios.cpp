@@ -711,10 +711,14 @@ static void MakeWideFolder(WideFolder *folder, LPCWSTR name)
     }
     CreateDirectoryW(folder->wide, NULL);
 
+    // Either the code page lacks a character of it, or the name is longer
+    // than MAX_PATH bytes in it.
     BOOL lost = FALSE;
-    WideCharToMultiByte(CP_ACP, 0, folder->wide, -1, folder->bestFit, MAX_PATH, NULL, NULL);
-    if (!WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, folder->wide, -1, folder->shortPath,
-                             MAX_PATH, NULL, &lost) || !lost)
+    if (!WideCharToMultiByte(CP_ACP, 0, folder->wide, -1, folder->bestFit, MAX_PATH, NULL, NULL))
+        wsprintfA(folder->bestFit, "a folder of %d UTF-16 units, too long in code page %u",
+                  lstrlenW(folder->wide), GetACP());
+    if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, folder->wide, -1, folder->shortPath,
+                            MAX_PATH, NULL, &lost) && !lost)
         FixtureFailed("code page %u can say %s", GetACP(), folder->bestFit);
     WCHAR shortWide[MAX_PATH];
     DWORD length = GetShortPathNameW(folder->wide, shortWide, MAX_PATH);
@@ -811,6 +815,30 @@ static void DoneThroughShortName(WideUse use, LPCWSTR name)
     DeleteFolderTree(wide.shortPath);
 }
 
+// 70 kanji, a backslash and 70 more: 141 UTF-16 units, 281 bytes in code
+// page 932, so that the folder's long form does not fit in MAX_PATH bytes.
+static void LongKanjiName(LPWSTR name)
+{
+    for (int i = 0; i < 70; i++) {
+        name[i] = 0x753B;       // 画
+        name[71 + i] = 0x50CF;  // 像
+    }
+    name[70] = L'\\';
+    name[141] = 0;
+}
+
+static void DoneThroughShortNameOfLongName(WideUse use)
+{
+    WCHAR name[142];
+    LongKanjiName(name);
+    DoneThroughShortName(use, name);
+}
+
+static void ToolFolderTooLongForCodePage(void) { DoneThroughShortNameOfLongName(WIDE_TOOL_FOLDER); }
+static void CurrentDirectoryTooLongForCodePage(void) { DoneThroughShortNameOfLongName(WIDE_CURRENT_DIRECTORY); }
+static void AppDataTooLongForCodePage(void) { DoneThroughShortNameOfLongName(WIDE_APP_DATA); }
+static void SendToTooLongForCodePage(void) { DoneThroughShortNameOfLongName(WIDE_SEND_TO); }
+
 static void ToolFolderOutsideCodePage(void) { DoneThroughShortName(WIDE_TOOL_FOLDER, L"Lorvi-Q Jos\u00E9"); }
 static void CurrentDirectoryOutsideCodePage(void) { DoneThroughShortName(WIDE_CURRENT_DIRECTORY, L"\uD55C\uAE00 Scripts"); }
 static void AppDataOutsideCodePage(void) { DoneThroughShortName(WIDE_APP_DATA, L"Users\\\u00D8ystein\\AppData"); }
@@ -849,6 +877,138 @@ static void YenSignToolFolder(void)
     ExpectScriptForAppData(wide.shortPath);
     ExpectNoScript(other);
     DeleteFolderTree(wide.shortPath);
+}
+
+// The 8.3 form of folder (a UTF-16 path ending in a backslash, which keeps
+// a final space in its name) in the ANSI code page, where Windows gives one
+// that leads back to folder itself. Wine gives the 8.3 form of the folder
+// without the space, or none.
+static BOOL ShortFormLeadingBack(LPCWSTR folder, LPSTR shortFolder)
+{
+    WCHAR shortWide[MAX_PATH + 1], back[MAX_PATH + 1];
+    DWORD length = GetShortPathNameW(folder, shortWide, MAX_PATH + 1);
+    if (length == 0 || length > MAX_PATH ||
+        GetLongPathNameW(shortWide, back, MAX_PATH + 1) == 0 || lstrcmpiW(back, folder) != 0)
+        return FALSE;
+    shortWide[length - 1] = 0;  // its backslash
+    BOOL lost = FALSE;
+    return WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, shortWide, -1, shortFolder, MAX_PATH,
+                               NULL, &lost) != 0 && !lost;
+}
+
+// Deletes the files of folder (a UTF-16 path ending in a backslash) and
+// folder itself: a name that ends in a space is reached only so.
+static void DeleteFolderEndingInSpace(LPCWSTR folder)
+{
+    WCHAR path[MAX_PATH];
+    lstrcpyW(path, folder);
+    lstrcatW(path, L"*");
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(path, &found);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                continue;
+            lstrcpyW(path, folder);
+            lstrcatW(path, found.cFileName);
+            DeleteFileW(path);
+        } while (FindNextFileW(find, &found));
+        FindClose(find);
+    }
+    if (!RemoveDirectoryW(folder))
+        Step("could not remove the folder whose name ends in a space (error %lu)", GetLastError());
+}
+
+// The tool in a folder whose name ends in a space, beside the folder that
+// Windows' path rules make of that name ("sp"), which holds the product
+// too, as zip tools and WSL can leave it. Each form of the folder the tool
+// uses must name that folder: where Windows gives an 8.3 form that leads
+// back to it, the entries go through that; where it gives none (Wine gives
+// the sibling's), they are not written and the partial-failure message
+// says so. Nothing points into the sibling, and without it the pages are
+// found all the same.
+static void ToolFolderEndingInSpace(void)
+{
+    char sibling[MAX_PATH], folder[MAX_PATH], shortFolder[MAX_PATH], target[MAX_PATH];
+    TestFolder(sibling, "sp");
+    MakeToolFolder(sibling, ALL_PRODUCT_FILES);
+    WCHAR wide[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, sibling, -1, wide, MAX_PATH);
+    lstrcatW(wide, L" \\");
+    if (!CreateDirectoryW(wide, NULL))
+        FixtureFailed("cannot make %s \\ (error %lu)", sibling, GetLastError());
+    // Inside it, the name keeps its space: only a last name loses it.
+    wsprintfA(folder, "%s ", sibling);
+    MakeToolFolder(folder, ALL_PRODUCT_FILES);
+    ScriptTarget(folder, target);
+    BOOL viaShortForm = ShortFormLeadingBack(wide, shortFolder);
+    if (viaShortForm)
+        Step("its 8.3 form is %s", shortFolder);
+    else
+        Step("Windows gives no 8.3 form that leads back to \"%s\"", folder);
+
+    // Started as Explorer starts it; the current directory keeps its space
+    // only with the backslash after it.
+    WCHAR wideFolder[MAX_PATH];
+    lstrcpyW(wideFolder, wide);
+    wideFolder[lstrlenW(wideFolder) - 1] = 0;
+    Tool tool;
+    OpenWide(&tool, wideFolder, wide, folder);
+    ExpectDialog(&tool, 0, 0, 0, TRUE);
+    Tick(&tool, IDC_VIEW_IMAGE);
+    Tick(&tool, IDC_LIST_IMAGES);
+    Tick(&tool, IDC_SENDTO);
+    PressOk(&tool, viaShortForm ? MESSAGE_SUCCESS : MESSAGE_PARTIAL);
+    ExpectExit(&tool);
+    if (viaShortForm) {
+        ExpectMenuEntry(0, shortFolder);
+        ExpectMenuEntry(1, shortFolder);
+        ExpectScriptForAppData(folder);
+    } else {
+        ExpectNoMenuKey(0);
+        ExpectNoMenuKey(1);
+        ExpectNoScript(folder);
+    }
+    ExpectShortcut(target);
+    ExpectNoScript(sibling);
+
+    // Without the sibling the pages are still found: no not-found message
+    // at opening, OK enabled.
+    DeleteFolderTree(sibling);
+    OpenWide(&tool, wideFolder, wide, folder);
+    ExpectDialog(&tool, viaShortForm, viaShortForm, 1, TRUE);
+    CloseWithout(&tool, CLOSE_CANCEL);
+    ExpectExit(&tool);
+    DeleteFolderEndingInSpace(wide);
+}
+
+// A Send To folder out of reach at opening (a share down) and back before
+// the user presses 設定する: the apply pass looks at it again, whatever the
+// opening saw, so the shortcut the box could not show is removed as the
+// clear box says, and only then is success said.
+static void SendToBackAtOk(void)
+{
+    char newFolder[MAX_PATH], shortNew[MAX_PATH], target[MAX_PATH];
+    RegisterAllThenMove(newFolder, shortNew, target);
+    char sendToBefore[MAX_PATH];
+    GetSendToFolder(sendToBefore);
+    const char share[] = "\\\\127.0.0.1\\lq-no-such-share\\SendTo";
+    if (!OnThisMachine(share))
+        FixtureFailed("%s is on another host: the tests name no host but this machine", share);
+    Step("name %s as the Send To folder", share);
+    SetSendToFolder(share);
+
+    Tool tool;
+    Open(&tool, newFolder, "", newFolder);
+    ExpectDialog(&tool, 1, 1, 0, TRUE);
+    Step("the share is back: %s is the Send To folder again", sendToBefore);
+    SetSendToFolder(sendToBefore);
+    PressOk(&tool, MESSAGE_SUCCESS);
+    ExpectExit(&tool);
+    ExpectMenuEntry(0, shortNew);
+    ExpectMenuEntry(1, shortNew);
+    ExpectNoShortcut();
+    ExpectScriptForAppData(newFolder);
 }
 
 #define SCENARIO(name, function) { #name, function },
