@@ -15,6 +15,9 @@
 #include "tests/support/expected_texts.h"
 #include "tests/support/machine.h"
 
+// After windows.h, which platform/win32.h brings in.
+#include <tlhelp32.h>
+
 static void RequireShortDiffers(LPCSTR folder, LPCSTR shortFolder)
 {
     if (!lstrcmpiA(folder, shortFolder))
@@ -611,6 +614,81 @@ static void ExpectMarks_(int line, LPCSTR folder, const char *const *names, int 
 }
 #define ExpectMarks(...) ExpectMarks_(__LINE__, __VA_ARGS__)
 
+// The DLLs the Windows 7 branch of the tool's DLL search loads from the
+// system folder by their full paths (ui/main.cpp), spelled again here as
+// the tests spell the texts: a name dropped from the program's list, or
+// not reached by its loop, is missed.
+static const char *const PreloadedDlls[] = {
+    "uxtheme.dll", "dwmapi.dll", "version.dll", "propsys.dll", "cryptbase.dll",
+    "userenv.dll", "profapi.dll", "apphelp.dll", "sspicli.dll", "ntmarta.dll",
+    "clbcatq.dll", "oleacc.dll",
+};
+
+// Whether the tool under test takes the Windows 7 branch: a build that does
+// not look SetDefaultDllDirectories up (the test build of that branch), or
+// a Windows without the call.
+static BOOL TakesWindows7Branch(void)
+{
+    static const char LookedUp[] = "\0SetDefaultDllDirectories";
+    std::string exe = ReadFileBytes(ToolSource);
+    return exe.find(std::string(LookedUp, sizeof(LookedUp))) == std::string::npos ||
+           GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories") == NULL;
+}
+
+// With its dialog up, the tool has each DLL of PreloadedDlls that this
+// Windows has loaded from the system folder (SysWOW64 for a 32-bit program
+// on a 64-bit Windows).
+static void ExpectPreloaded_(int line, Tool *tool)
+{
+    char folders[2][MAX_PATH] = { "", "" };
+    GetSystemDirectoryA(folders[0], MAX_PATH);
+    typedef UINT (WINAPI *GetWow64DirectoryProc)(LPSTR, UINT);
+    GetWow64DirectoryProc getWow64Directory = (GetWow64DirectoryProc)(void *)GetProcAddress(
+        GetModuleHandleA("kernel32.dll"), "GetSystemWow64DirectoryA");
+    if (getWow64Directory == NULL || getWow64Directory(folders[1], MAX_PATH) == 0)
+        folders[1][0] = '\0';
+
+    // A snapshot may fail while the process loads a module: try again.
+    HANDLE snapshot = INVALID_HANDLE_VALUE;
+    for (int tries = 0; tries < 100 && snapshot == INVALID_HANDLE_VALUE; tries++) {
+        snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, tool->pi.dwProcessId);
+        if (snapshot == INVALID_HANDLE_VALUE && GetLastError() != ERROR_BAD_LENGTH)
+            break;
+    }
+    if (snapshot == INVALID_HANDLE_VALUE) {
+        Fail(line, "cannot list the tool's modules (error %lu)", GetLastError());
+        return;
+    }
+    std::string loaded;  // every module's path, each followed by "|"
+    MODULEENTRY32 module;
+    module.dwSize = sizeof(module);
+    for (BOOL more = Module32First(snapshot, &module); more; more = Module32Next(snapshot, &module)) {
+        CharLowerA(module.szExePath);
+        loaded += std::string(module.szExePath) + "|";
+    }
+    CloseHandle(snapshot);
+
+    int present = 0;
+    for (const char *name : PreloadedDlls) {
+        BOOL found = FALSE, there = FALSE;
+        for (int f = 0; f < 2; f++) {
+            if (folders[f][0] == '\0')
+                continue;
+            std::string path = JoinForTest(folders[f], name);
+            there = there || IsFile(path.c_str());
+            CharLowerA(&path[0]);
+            found = found || loaded.find(path + "|") != std::string::npos;
+        }
+        if (!there)
+            continue;  // a DLL this Windows lacks is no DLL to plant either
+        present++;
+        CHECK(found, "%s not loaded from the system folder", name);
+    }
+    Step("%d of the %d DLLs the tool loads first are on this Windows",
+         present, (int)(sizeof(PreloadedDlls) / sizeof(PreloadedDlls[0])));
+}
+#define ExpectPreloaded(...) ExpectPreloaded_(__LINE__, __VA_ARGS__)
+
 // DLLs planted beside the tool under the names of system DLLs that system
 // code loads by bare name at run time, as a download folder may hold them.
 // Windows searches a program's own folder first for such names; Wine takes
@@ -667,6 +745,13 @@ static void DllsPlantedBesideTool(void)
 
     RegisterAll(folder, shortFolder, target);
     ExpectMarks(folder, Names, NameCount, NULL);
+    if (TakesWindows7Branch()) {
+        Tool tool;
+        Open(&tool, folder, "", folder);
+        ExpectPreloaded(&tool);
+        CloseWithout(&tool, CLOSE_CANCEL);
+        ExpectExit(&tool);
+    }
 
     Step("start the control: %s %s", control.c_str(), names.c_str());
     PROCESS_INFORMATION pi;
