@@ -113,8 +113,8 @@ int CreateShortcut(LPCSTR linkPath, LPCSTR description, LPCSTR targetPath);
 int EscapeScriptPath(LPCSTR path, LPSTR escaped, int escapedSize);
 
 // Creates the per-user data folder and writes the one-line path.js into
-// toolFolder (its long form, or its 8.3 form where only that is exact). Returns 1 when the folder is there and the file was
-// written whole, else 0.
+// toolFolder (its long form, or its 8.3 form where only that is exact).
+// Returns 1 when the folder is there and the file was written whole, else 0.
 int WriteDataPathScript(HWND hDlg, LPCSTR toolFolder);
 
 // --- Settings passes ------------------------------------------------------
@@ -128,15 +128,18 @@ int WriteDataPathScript(HWND hDlg, LPCSTR toolFolder);
 void LoadSettings(HWND hDlg);
 
 // The apply pass. report 1, as OK runs it: applies every box, writes
-// path.js and shows the outcome (not found, partial failure or success).
-// report 0: the boxes alone, silently, without path.js; the load pass runs
-// the same steps itself, with what it could not see left out. Each folder
-// is checked against its UTF-16 name: one the code page cannot hold is
-// used through its 8.3 name, and one it can hold in neither form is not
-// used at all, a failed write rather than a missing one. Returns 0 when
-// something ticked is missing (as above), else 1. Windows' critical-error
-// boxes stay away while either pass touches a disk; the caller's error
-// mode is back when it returns.
+// path.js and shows the outcome (not found, partial failure or success),
+// looking again at everything, whatever the opening could see. report 0:
+// the boxes alone, silently, without path.js; the load pass runs the same
+// steps itself, with what it could not see left out. Each folder is
+// checked against its UTF-16 name: one the code page cannot hold, or whose
+// name is longer than MAX_PATH bytes in it, is used through its 8.3 name;
+// an 8.3 name is asked for so that a final space or dot stays, and taken
+// only where it leads back to the folder itself. A folder the code page
+// can say in neither form is not used at all, a failed write rather than a
+// missing one. Returns 0 when something ticked is missing (as above), else
+// 1. Windows' critical-error boxes stay away while either pass touches a
+// disk; the caller's error mode is back when it returns.
 int ApplySettings(HWND hDlg, int report);
 
 #endif

@@ -97,8 +97,8 @@ static FolderLookup GetShortcutPath(LPCSTR folderValueName, LPSTR linkPath)
     if (lookup != FOLDER_FOUND)
         return lookup;
 
-    // Plain concatenation: the folder in the form that names it exactly,
-    // its long form where that fits, as the registry gives it.
+    // Plain concatenation, not PathAppendA: the folder as the registry
+    // gives it, or its 8.3 form where only that names it exactly.
     if (!CopyPath(linkPath, folder) || !AppendToPath(linkPath, "\\") ||
         !AppendToPath(linkPath, ShortcutFileName))
         return FOLDER_UNREADABLE;
