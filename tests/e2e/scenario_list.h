@@ -24,6 +24,7 @@ SCENARIO(current_directory_too_long_for_code_page, CurrentDirectoryTooLongForCod
 SCENARIO(appdata_too_long_for_code_page, AppDataTooLongForCodePage)
 SCENARIO(send_to_too_long_for_code_page, SendToTooLongForCodePage)
 SCENARIO(tool_folder_ending_in_space, ToolFolderEndingInSpace)
+SCENARIO(send_to_ending_in_space, SendToEndingInSpace)
 SCENARIO(send_to_back_at_ok, SendToBackAtOk)
 SCENARIO(locked_script, LockedScript)
 SCENARIO(command_line_ignored, CommandLineIgnored)

@@ -1067,6 +1067,72 @@ static void ToolFolderEndingInSpace(void)
     DeleteFolderEndingInSpace(wide);
 }
 
+// The Send To folder under a name the code page lacks that ends in a
+// space, beside the folder of that name without the space: the shortcut
+// goes into its own folder through an 8.3 name that leads back to it, or,
+// where Windows gives none (Wine), nowhere, with the partial-failure
+// message; never into the other folder.
+static void SendToEndingInSpace(void)
+{
+    WideFolder other;
+    MakeWideFolder(&other, L"SendTo \U0001F4E8");
+    WCHAR wide[MAX_PATH];
+    lstrcpyW(wide, other.wide);
+    lstrcatW(wide, L" \\");
+    if (!CreateDirectoryW(wide, NULL))
+        FixtureFailed("cannot make the Send To folder ending in a space (error %lu)", GetLastError());
+    char shortSendTo[MAX_PATH];
+    BOOL viaShortForm = ShortFormLeadingBack(wide, shortSendTo);
+    if (viaShortForm)
+        Step("the Send To folder's 8.3 form is %s", shortSendTo);
+    else
+        Step("Windows gives no 8.3 form that leads back to the Send To folder");
+
+    char folder[MAX_PATH], shortFolder[MAX_PATH], target[MAX_PATH];
+    TestFolder(folder, "Lorvi-Q Viewer");
+    MakeToolFolder(folder, ALL_PRODUCT_FILES);
+    ShortForm(folder, shortFolder);
+    ScriptTarget(folder, target);
+    char sendToBefore[MAX_PATH];
+    GetSendToFolder(sendToBefore);
+    // The registry names it as the shell does, without a backslash.
+    WCHAR value[MAX_PATH];
+    lstrcpyW(value, wide);
+    value[lstrlenW(value) - 1] = 0;
+    Step("name the folder beside %s, ending in a space, as the Send To folder", other.shortPath);
+    WriteWideRegValue(ExpectedShellFoldersKey, L"SendTo", REG_SZ, value);
+
+    Tool tool;
+    Open(&tool, folder, "", folder);
+    ExpectDialog(&tool, 0, 0, 0, TRUE);
+    Tick(&tool, IDC_VIEW_IMAGE);
+    Tick(&tool, IDC_LIST_IMAGES);
+    Tick(&tool, IDC_SENDTO);
+    PressOk(&tool, viaShortForm ? MESSAGE_SUCCESS : MESSAGE_PARTIAL);
+    ExpectExit(&tool);
+    SetSendToFolder(sendToBefore);
+
+    ExpectMenuEntry(0, shortFolder);
+    ExpectMenuEntry(1, shortFolder);
+    ExpectScriptForAppData(folder);
+    std::string inOther = JoinForTest(other.shortPath, ExpectedShortcutName);
+    EXPECT(!IsFile(inOther.c_str()), "a shortcut in the other folder: %s", inOther.c_str());
+    WCHAR link[MAX_PATH];
+    lstrcpyW(link, wide);
+    MultiByteToWideChar(CP_ACP, 0, ExpectedShortcutName, -1, link + lstrlenW(link), MAX_PATH - lstrlenW(link));
+    BOOL saved = GetFileAttributesW(link) != INVALID_FILE_ATTRIBUTES;
+    if (viaShortForm) {
+        std::string shortLink = JoinForTest(shortSendTo, ExpectedShortcutName);
+        LinkRead read = ReadShellLink(shortLink.c_str());
+        EXPECT(read.loaded, "no shortcut %s", shortLink.c_str());
+        CheckText("the shortcut's target", target, read.target.c_str());
+    } else {
+        EXPECT(!saved, "a shortcut in the Send To folder, though its name cannot be said");
+    }
+    DeleteFolderEndingInSpace(wide);
+    DeleteFolderTree(other.shortPath);
+}
+
 // A Send To folder out of reach at opening (a share down) and back before
 // the user presses 設定する: the apply pass looks at it again, whatever the
 // opening saw, so the shortcut the box could not show is removed as the
