@@ -4,16 +4,20 @@
 #include "core/path_join.h"
 #include "core/path_state.h"
 
-int WriteDataPathScript(HWND hDlg, LPCSTR longToolFolder)
+int WriteDataPathScript(HWND hDlg, LPCSTR toolFolder)
 {
     char dataPath[MAX_PATH];
     WCHAR wideAppData[MAX_PATH];
-    if (!SHGetSpecialFolderPathA(hDlg, dataPath, CSIDL_APPDATA, FALSE) ||
-        !SHGetSpecialFolderPathW(hDlg, wideAppData, CSIDL_APPDATA, FALSE))
+    if (!SHGetSpecialFolderPathW(hDlg, wideAppData, CSIDL_APPDATA, FALSE))
         return 0;
+    // The ANSI call fails where the folder's name is longer in the code
+    // page than MAX_PATH bytes: its 8.3 form may still fit.
+    if (!SHGetSpecialFolderPathA(hDlg, dataPath, CSIDL_APPDATA, FALSE))
+        dataPath[0] = '\0';
     // path.js must name the folder the pages will find: where the code page
     // can say neither form of it, nothing is made or written.
-    if (MakeExactAnsiPath(wideAppData, dataPath) != FORM_EXACT)
+    int room = 1 + lstrlenA(DataFolderName) + 1 + lstrlenA(DataFileName);
+    if (MakeExactAnsiPath(wideAppData, dataPath, room) != FORM_EXACT)
         return 0;
     if (!JoinPath(dataPath, DataFolderName))
         return 0;
@@ -27,7 +31,7 @@ int WriteDataPathScript(HWND hDlg, LPCSTR longToolFolder)
 
     char scriptPath[MAX_PATH];
     char escaped[ESCAPED_PATH_SIZE];
-    if (!CopyPath(scriptPath, longToolFolder) ||
+    if (!CopyPath(scriptPath, toolFolder) ||
         !JoinPath(scriptPath, ScriptFileName) ||
         !JoinPath(dataPath, DataFileName) ||
         !EscapeScriptPath(dataPath, escaped, sizeof(escaped)))

@@ -14,8 +14,11 @@
 struct MenuEntry {
     LPCSTR keyPath;      // under HKEY_CURRENT_USER
     LPCSTR pageName;     // file in the tool folder, kept in lower case
-    DWORD  contextMask;  // 0x01 default, 0x02 images, 0x04 controls,
-                         // 0x08 tables, 0x10 selection, 0x20 anchors
+    DWORD  contextMask;  // Internet Explorer's bits: 0x01 default, 0x02
+                         // images, 0x04 controls, 0x08 tables, 0x10 text
+                         // selection, 0x20 anchors; the table's 0x7F also
+                         // sets 0x40, which no bit of IE's documentation
+                         // names, as the product always has
 };
 
 enum { MENU_ENTRY_COUNT = 2 };
@@ -73,11 +76,12 @@ enum { UNSEEN_SHORTCUT = 1 << MENU_ENTRY_COUNT };
 // unseen in *outcome.
 void ScanMenuEntries(HWND hDlg, PassOutcome *outcome);
 
-// Writes each ticked row's key (page path in shortToolFolder, context mask)
+// Writes each ticked row's key (page path in toolFolder, its 8.3 form
+// where it has one, and the context mask)
 // and deletes each clear row's key; unseen rows are neither written nor
 // deleted. A ticked row whose page is missing has its box cleared and its
 // key left as it was (notFound). Returns 0 when a page was missing, else 1.
-int ApplyMenuEntries(HWND hDlg, LPCSTR shortToolFolder, PassOutcome *outcome);
+int ApplyMenuEntries(HWND hDlg, LPCSTR toolFolder, PassOutcome *outcome);
 
 // --- Send To shortcut -----------------------------------------------------
 
@@ -109,9 +113,9 @@ int CreateShortcut(LPCSTR linkPath, LPCSTR description, LPCSTR targetPath);
 int EscapeScriptPath(LPCSTR path, LPSTR escaped, int escapedSize);
 
 // Creates the per-user data folder and writes the one-line path.js into
-// longToolFolder. Returns 1 when the folder is there and the file was
-// written whole, else 0.
-int WriteDataPathScript(HWND hDlg, LPCSTR longToolFolder);
+// toolFolder (its long form, or its 8.3 form where only that is exact).
+// Returns 1 when the folder is there and the file was written whole, else 0.
+int WriteDataPathScript(HWND hDlg, LPCSTR toolFolder);
 
 // --- Settings passes ------------------------------------------------------
 
@@ -124,15 +128,18 @@ int WriteDataPathScript(HWND hDlg, LPCSTR longToolFolder);
 void LoadSettings(HWND hDlg);
 
 // The apply pass. report 1, as OK runs it: applies every box, writes
-// path.js and shows the outcome (not found, partial failure or success).
-// report 0: the boxes alone, silently, without path.js; the load pass runs
-// the same steps itself, with what it could not see left out. Each folder
-// is checked against its UTF-16 name: one the code page cannot hold is
-// used through its 8.3 name, and one it can hold in neither form is not
-// used at all, a failed write rather than a missing one. Returns 0 when
-// something ticked is missing (as above), else 1. Windows' critical-error
-// boxes stay away while either pass touches a disk; the caller's error
-// mode is back when it returns.
+// path.js and shows the outcome (not found, partial failure or success),
+// looking again at everything, whatever the opening could see. report 0:
+// the boxes alone, silently, without path.js; the load pass runs the same
+// steps itself, with what it could not see left out. Each folder is
+// checked against its UTF-16 name: one the code page cannot hold, or whose
+// name is longer than MAX_PATH bytes in it, is used through its 8.3 name;
+// an 8.3 name is asked for so that a final space or dot stays, and taken
+// only where it leads back to the folder itself. A folder the code page
+// can say in neither form is not used at all, a failed write rather than a
+// missing one. Returns 0 when something ticked is missing (as above), else
+// 1. Windows' critical-error boxes stay away while either pass touches a
+// disk; the caller's error mode is back when it returns.
 int ApplySettings(HWND hDlg, int report);
 
 #endif

@@ -40,7 +40,7 @@ static BOOL WriteMenuEntryValues(HKEY key, LPCSTR pagePath, DWORD contextMask)
     return pageResult == ERROR_SUCCESS && contextsResult == ERROR_SUCCESS;
 }
 
-int ApplyMenuEntries(HWND hDlg, LPCSTR shortToolFolder, PassOutcome *outcome)
+int ApplyMenuEntries(HWND hDlg, LPCSTR toolFolder, PassOutcome *outcome)
 {
     int result = 1;
 
@@ -60,7 +60,7 @@ int ApplyMenuEntries(HWND hDlg, LPCSTR shortToolFolder, PassOutcome *outcome)
         // The page is looked for before the key is touched: a missing page
         // clears the choice and leaves an existing key as it was.
         char pagePath[MAX_PATH];
-        if (!CopyPath(pagePath, shortToolFolder) ||
+        if (!CopyPath(pagePath, toolFolder) ||
             !JoinPath(pagePath, entry->pageName) || !PathFileExistsA(pagePath)) {
             result = 0;
             outcome->notFound = TRUE;

@@ -46,14 +46,19 @@ BOOL AppendToPath(LPSTR path, LPCSTR text)
 }
 
 // wide in the ANSI code page only where each character has a form of its
-// own there: no best fit, no default character.
-static PathForm SayExactly(LPCWSTR wide, LPSTR ansi)
+// own there (no best fit, no default character) and the result leaves room
+// bytes of MAX_PATH free.
+static PathForm SayExactly(LPCWSTR wide, LPSTR ansi, int room)
 {
     BOOL usedDefault = FALSE;
-    if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, ansi, MAX_PATH,
-                            NULL, &usedDefault) == 0)
-        return FORM_FAILED;
-    return usedDefault ? FORM_UNSAYABLE : FORM_EXACT;
+    int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, ansi, MAX_PATH,
+                                   NULL, &usedDefault);
+    if (size == 0)
+        return GetLastError() == ERROR_INSUFFICIENT_BUFFER ? FORM_UNSAYABLE : FORM_FAILED;
+    // size counts the terminator.
+    if (usedDefault || size - 1 + room >= MAX_PATH)
+        return FORM_UNSAYABLE;
+    return FORM_EXACT;
 }
 
 static BOOL SameBytes(LPCSTR a, LPCSTR b)
@@ -65,19 +70,60 @@ static BOOL SameBytes(LPCSTR a, LPCSTR b)
     return *a == *b;
 }
 
-PathForm MakeExactAnsiPath(LPCWSTR wide, LPSTR ansi)
+// Two UTF-16 names of one folder as Windows compares them. Only ASCII
+// letters are taken without case: any other difference counts as another
+// folder, which refuses a form rather than taking a wrong one.
+static BOOL SameWideName(LPCWSTR a, LPCWSTR b)
+{
+    for (;; a++, b++) {
+        WCHAR x = (*a >= 'a' && *a <= 'z') ? (WCHAR)(*a - 'a' + 'A') : *a;
+        WCHAR y = (*b >= 'a' && *b <= 'z') ? (WCHAR)(*b - 'a' + 'A') : *b;
+        if (x != y)
+            return FALSE;
+        if (x == 0)
+            return TRUE;
+    }
+}
+
+PathForm GetExactShortPath(LPCWSTR wideFolder, LPSTR ansi, int room)
+{
+    // The folder and a backslash, in UTF-16 units.
+    WCHAR asked[MAX_PATH + 1];
+    int length = 0;
+    while (wideFolder[length] != 0) {
+        if (length >= MAX_PATH - 1)
+            return FORM_UNSAYABLE;
+        asked[length] = wideFolder[length];
+        length++;
+    }
+    BOOL added = length == 0 || asked[length - 1] != '\\';
+    if (added)
+        asked[length++] = '\\';
+    asked[length] = 0;
+
+    WCHAR shortWide[MAX_PATH + 1];
+    DWORD got = GetShortPathNameW(asked, shortWide, MAX_PATH + 1);
+    if (got == 0 || got > MAX_PATH)
+        return FORM_UNSAYABLE;
+    WCHAR longWide[MAX_PATH + 1];
+    DWORD back = GetLongPathNameW(shortWide, longWide, MAX_PATH + 1);
+    if (back == 0 || back > MAX_PATH || !SameWideName(longWide, asked))
+        return FORM_UNSAYABLE;
+    if (added && got > 1 && shortWide[got - 1] == '\\')
+        shortWide[got - 1] = 0;
+    return SayExactly(shortWide, ansi, room) == FORM_EXACT ? FORM_EXACT : FORM_UNSAYABLE;
+}
+
+PathForm MakeExactAnsiPath(LPCWSTR wideFolder, LPSTR ansi, int room)
 {
     char exact[MAX_PATH];
-    PathForm form = SayExactly(wide, exact);
+    PathForm form = SayExactly(wideFolder, exact, room);
     if (form == FORM_FAILED || (form == FORM_EXACT && SameBytes(exact, ansi)))
         return form;
-
-    // The 8.3 form is the only other name of the same folder; where the
-    // volume makes none, Windows gives the long form back, which fails the
-    // same check again.
-    WCHAR shortWide[MAX_PATH];
-    DWORD length = GetShortPathNameW(wide, shortWide, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
-        return FORM_UNSAYABLE;
-    return SayExactly(shortWide, ansi) == FORM_EXACT ? FORM_EXACT : FORM_UNSAYABLE;
+    // An ANSI call that gave nothing for a name it could have given failed
+    // for its own reasons.
+    if (form == FORM_EXACT && ansi[0] == '\0')
+        return FORM_FAILED;
+    // The 8.3 form is the only other name of the same folder.
+    return GetExactShortPath(wideFolder, ansi, room);
 }

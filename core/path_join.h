@@ -27,22 +27,33 @@ BOOL JoinPath(LPSTR path, LPCSTR more);
 // path unchanged, when the result would not fit.
 BOOL AppendToPath(LPSTR path, LPCSTR text);
 
-// How a path that Windows gave both in the ANSI code page and in UTF-16
+// How a folder that Windows gave both in the ANSI code page and in UTF-16
 // reads in that code page. The ANSI calls convert with the code page's best
 // fit: a character it lacks becomes a look-alike or '?', and the path then
 // names another folder or none (a yen sign in code page 932 becomes a
-// backslash).
+// backslash). A name may also be longer in the code page than in UTF-16
+// (two bytes for each kanji), too long for MAX_PATH bytes.
 enum PathForm {
     FORM_EXACT,      // the ANSI path names exactly the folder meant
     FORM_UNSAYABLE,  // neither the path nor its 8.3 form can be said
     FORM_FAILED,     // a conversion failed: no form at all
 };
 
-// Checks ansi, the MAX_PATH path an ANSI call gave, against wide, the same
-// path as the UTF-16 call gives it. Where ansi names wide exactly, it stays
-// as it is; where it does not, ansi becomes the 8.3 form of wide, if the
-// code page can say that exactly. Anything but FORM_EXACT leaves ansi not
-// to be used.
-PathForm MakeExactAnsiPath(LPCWSTR wide, LPSTR ansi);
+// Checks ansi, the MAX_PATH folder an ANSI call gave ("" where it did not
+// fit), against wideFolder, the same folder as the UTF-16 call gives it.
+// Where ansi names wideFolder exactly and leaves room bytes free in
+// MAX_PATH for what the caller joins to it, it stays as it is; where it
+// does not, ansi becomes the 8.3 form (see GetExactShortPath). Anything but
+// FORM_EXACT leaves ansi not to be used; FORM_FAILED also where ansi is ""
+// though the exact form would have fitted.
+PathForm MakeExactAnsiPath(LPCWSTR wideFolder, LPSTR ansi, int room);
+
+// The 8.3 form of wideFolder in the ANSI code page, exactly, leaving room
+// bytes free in MAX_PATH. Windows' path rules drop a final space or dot
+// from a name, so it is asked for with a trailing backslash, and taken only
+// where it leads back to wideFolder itself (Wine gives the 8.3 form of
+// "sp" for "sp \"). FORM_UNSAYABLE where there is no such form; where
+// the volume makes no 8.3 names it is the long form.
+PathForm GetExactShortPath(LPCWSTR wideFolder, LPSTR ansi, int room);
 
 #endif

@@ -11,9 +11,10 @@ enum FolderLookup {
 };
 
 // The value folderValueName of the open key in UTF-16, as the registry
-// keeps it, checked to be what the ANSI query gave as folder; where it is
-// not, folder becomes its 8.3 form (see MakeExactAnsiPath).
-static PathForm QueryExactFolder(HKEY key, LPCSTR folderValueName, LPSTR folder)
+// keeps it, checked to be what the ANSI query gave as folder ("" where that
+// was too long); where it is not, folder becomes its 8.3 form, room bytes
+// short of MAX_PATH (see MakeExactAnsiPath).
+static PathForm QueryExactFolder(HKEY key, LPCSTR folderValueName, LPSTR folder, int room)
 {
     // Value names are short: the table's own.
     WCHAR valueName[MAX_PATH];
@@ -28,20 +29,25 @@ static PathForm QueryExactFolder(HKEY key, LPCSTR folderValueName, LPSTR folder)
         type != REG_SZ)
         return FORM_FAILED;
     wideFolder[size / sizeof(WCHAR)] = 0;
-    return MakeExactAnsiPath(wideFolder, folder);
+    return MakeExactAnsiPath(wideFolder, folder, room);
 }
 
 // The value folderValueName of the open key as the ANSI query gives it, in
 // folder (MAX_PATH bytes), terminated. A value other programs may have left
-// unusable (missing, not REG_SZ, empty, unterminated in its MAX_PATH bytes,
-// or longer than that) counts as no folder.
+// unusable (missing, not REG_SZ, empty, unterminated in its MAX_PATH bytes)
+// counts as no folder. One longer than MAX_PATH bytes is FOLDER_FOUND with
+// folder "": in UTF-16, or as its 8.3 form, it may fit.
 static FolderLookup ReadFolderValue(HKEY key, LPCSTR folderValueName, LPSTR folder)
 {
     DWORD type = REG_NONE;
     DWORD size = MAX_PATH;
     LONG queried = RegQueryValueExA(key, folderValueName, NULL, &type,
                                     (LPBYTE)folder, &size);
-    if (queried == ERROR_FILE_NOT_FOUND || queried == ERROR_MORE_DATA)
+    if (queried == ERROR_MORE_DATA) {
+        folder[0] = '\0';
+        return FOLDER_FOUND;
+    }
+    if (queried == ERROR_FILE_NOT_FOUND)
         return FOLDER_ABSENT;
     if (queried != ERROR_SUCCESS)
         return FOLDER_UNREADABLE;
@@ -62,9 +68,10 @@ static FolderLookup ReadFolderValue(HKEY key, LPCSTR folderValueName, LPSTR fold
 }
 
 // Reads the Send To folder from the shell-folders key and builds the link
-// path in it. An unusable value (see ReadFolderValue) or one too long for
-// the link path counts as no folder. A folder the code page cannot name
-// (nor its 8.3 form) is one the tool can't look at.
+// path in it. An unusable value (see ReadFolderValue) counts as no folder.
+// A folder the code page cannot name, nor its 8.3 form, or one too long
+// for the link path in both forms, is one the tool can't look at: a
+// shortcut may be there all the same.
 static FolderLookup GetShortcutPath(LPCSTR folderValueName, LPSTR linkPath)
 {
     HKEY key;
@@ -74,17 +81,27 @@ static FolderLookup GetShortcutPath(LPCSTR folderValueName, LPSTR linkPath)
         return opened == ERROR_FILE_NOT_FOUND ? FOLDER_ABSENT : FOLDER_UNREADABLE;
 
     char folder[MAX_PATH];
+    // A backslash and the shortcut's name follow the folder.
+    int room = 1 + lstrlenA(ShortcutFileName);
     FolderLookup lookup = ReadFolderValue(key, folderValueName, folder);
-    if (lookup == FOLDER_FOUND && QueryExactFolder(key, folderValueName, folder) != FORM_EXACT)
-        lookup = FOLDER_UNREADABLE;
+    if (lookup == FOLDER_FOUND) {
+        BOOL tooLong = folder[0] == '\0';
+        PathForm form = QueryExactFolder(key, folderValueName, folder, room);
+        // Too long in UTF-16 as well, the value names no folder at all.
+        if (form == FORM_FAILED && tooLong)
+            lookup = FOLDER_ABSENT;
+        else if (form != FORM_EXACT)
+            lookup = FOLDER_UNREADABLE;
+    }
     RegCloseKey(key);
     if (lookup != FOLDER_FOUND)
         return lookup;
 
-    // Plain concatenation: the folder is taken as the registry gives it.
+    // Plain concatenation, not PathAppendA: the folder as the registry
+    // gives it, or its 8.3 form where only that names it exactly.
     if (!CopyPath(linkPath, folder) || !AppendToPath(linkPath, "\\") ||
         !AppendToPath(linkPath, ShortcutFileName))
-        return FOLDER_ABSENT;
+        return FOLDER_UNREADABLE;
     return FOLDER_FOUND;
 }
 
@@ -93,14 +110,20 @@ static FolderLookup GetShortcutPath(LPCSTR folderValueName, LPSTR linkPath)
 static BOOL GetShortcutTarget(LPSTR targetPath)
 {
     DWORD length = GetCurrentDirectoryA(MAX_PATH, targetPath);
-    if (length == 0 || length >= MAX_PATH)
+    if (length == 0)
         return FALSE;
     // A current directory the code page cannot name would give a target in
-    // another folder or none.
+    // another folder or none; one longer than MAX_PATH bytes in it may
+    // still have an 8.3 form that fits.
     WCHAR wideDirectory[MAX_PATH];
-    length = GetCurrentDirectoryW(MAX_PATH, wideDirectory);
-    if (length == 0 || length >= MAX_PATH ||
-        MakeExactAnsiPath(wideDirectory, targetPath) != FORM_EXACT)
+    DWORD wideLength = GetCurrentDirectoryW(MAX_PATH, wideDirectory);
+    if (wideLength == 0 || wideLength >= MAX_PATH)
+        return FALSE;
+    if (length >= MAX_PATH)
+        targetPath[0] = '\0';
+    // A backslash and the script's name follow.
+    if (MakeExactAnsiPath(wideDirectory, targetPath, 1 + lstrlenA(ShortcutScriptName)) !=
+        FORM_EXACT)
         return FALSE;
 
     char script[MAX_PATH];

@@ -2,29 +2,60 @@
 #include "core/integration_table.h"
 #include "core/path_join.h"
 
-// The folder of the running executable, in its long form (as the module file
-// name gives it) and its 8.3 form. FORM_FAILED when either can't be had
-// whole; FORM_UNSAYABLE when the code page can name the folder in neither
-// form, so that the ANSI name would be another folder or none.
-static PathForm GetToolFolders(LPSTR longFolder, LPSTR shortFolder)
+// The longest name joined to a form of the tool folder: path.js to the
+// first, the pages to the second.
+static int LongestName(BOOL pages)
 {
+    if (!pages)
+        return lstrlenA(ScriptFileName);
+    int longest = 0;
+    for (int row = 0; row < MENU_ENTRY_COUNT; row++) {
+        int length = lstrlenA(MenuEntryTable[row].pageName);
+        if (length > longest)
+            longest = length;
+    }
+    return longest;
+}
+
+// The folder of the running executable in its two forms: pathFolder for
+// path.js, as the module file name gives it where that is exactly the
+// folder (else its 8.3 form: a long form too long for MAX_PATH bytes, or
+// one the code page cannot say), and pageFolder for the entries, its 8.3
+// form. FORM_FAILED when the module file name can't be had; FORM_UNSAYABLE
+// when the code page can name the folder in neither form, or Windows gives
+// no 8.3 form that is this very folder, so that the ANSI name would be
+// another folder or none.
+static PathForm GetToolFolders(LPSTR pathFolder, LPSTR pageFolder)
+{
+    WCHAR wideFolder[MAX_PATH];
+    DWORD length = GetModuleFileNameW(NULL, wideFolder, MAX_PATH);
     // A name that fills the buffer has been cut short.
-    DWORD length = GetModuleFileNameA(NULL, longFolder, MAX_PATH);
     if (length == 0 || length >= MAX_PATH)
         return FORM_FAILED;
-    WCHAR wideName[MAX_PATH];
-    length = GetModuleFileNameW(NULL, wideName, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
+    // A UTF-16 path has no trail bytes: its last backslash ends the folder.
+    DWORD cut = length;
+    while (cut > 0 && wideFolder[cut - 1] != '\\')
+        cut--;
+    if (cut == 0)
         return FORM_FAILED;
-    PathForm form = MakeExactAnsiPath(wideName, longFolder);
+    // The root keeps its backslash, as PathRemoveFileSpecA keeps it.
+    wideFolder[cut > 3 ? cut - 1 : cut] = 0;
+
+    // The ANSI name may not fit where the UTF-16 one does: the 8.3 form
+    // is then the only one.
+    length = GetModuleFileNameA(NULL, pathFolder, MAX_PATH);
+    if (length == 0)
+        return FORM_FAILED;
+    if (length >= MAX_PATH)
+        pathFolder[0] = '\0';
+    else if (!PathRemoveFileSpecA(pathFolder))
+        return FORM_FAILED;
+    // One separator between the folder and the name joined to it.
+    PathForm form = MakeExactAnsiPath(wideFolder, pathFolder, 1 + LongestName(FALSE));
     if (form != FORM_EXACT)
         return form;
-    if (!PathRemoveFileSpecA(longFolder))
-        return FORM_FAILED;
-
-    // GetShortPathNameA gives the size it needs when the buffer is short.
-    length = GetShortPathNameA(longFolder, shortFolder, MAX_PATH);
-    return length != 0 && length < MAX_PATH ? FORM_EXACT : FORM_FAILED;
+    // The entries name the pages through the 8.3 form alone.
+    return GetExactShortPath(wideFolder, pageFolder, 1 + LongestName(TRUE));
 }
 
 static void ShowOutcome(HWND hDlg, LPCSTR text, UINT icon)
@@ -52,23 +83,24 @@ static void EndQuietPass(UINT userMode)
 // and fills outcome; with report, also writes path.js.
 static void ApplyChoices(HWND hDlg, int report, PassOutcome *outcome)
 {
-    char longFolder[MAX_PATH];
-    char shortFolder[MAX_PATH];
+    // Either may hold the 8.3 form (see GetToolFolders).
+    char pathFolder[MAX_PATH];
+    char pageFolder[MAX_PATH];
 
     // Without its own folder the tool can find no page: nothing that points
     // into that folder is written or removed. A folder the code page cannot
     // name is there all the same, with its pages: not found would be untrue.
-    PathForm folderForm = GetToolFolders(longFolder, shortFolder);
+    PathForm folderForm = GetToolFolders(pathFolder, pageFolder);
     BOOL haveFolder = folderForm == FORM_EXACT;
     if (haveFolder)
-        ApplyMenuEntries(hDlg, shortFolder, outcome);
+        ApplyMenuEntries(hDlg, pageFolder, outcome);
     else if (folderForm == FORM_UNSAYABLE)
         outcome->writeFailed = TRUE;
     else
         outcome->notFound = TRUE;
     ApplySendToShortcut(hDlg, IDC_SENDTO, SendToValueName, outcome);
 
-    if (report && (!haveFolder || !WriteDataPathScript(hDlg, longFolder)))
+    if (report && (!haveFolder || !WriteDataPathScript(hDlg, pathFolder)))
         outcome->writeFailed = TRUE;
 }
 

@@ -5,6 +5,8 @@
 
 #include <string.h>
 
+#include <vector>
+
 namespace {
 
 enum Folder { TOOL_FOLDER, CURRENT_DIRECTORY, APP_DATA, SEND_TO };
@@ -22,7 +24,12 @@ struct NameCase {
     const char *ansiName;   // its exact ANSI form (code page 932), or NULL
     const char *shortName;  // its 8.3 alias, or NULL
     Form form;
+    const char *failing;    // a call failed through the pass, or NULL
 };
+
+// Longer in code page 932 than MAX_PATH bytes allow beside its parent (two
+// bytes for each of 125 kanji), though its UTF-16 form fits.
+const std::u16string LongKanji(125, u'\u753B');
 
 const NameCase Cases[] = {
     // ソフト: the code page holds it, with a trail byte 0x5C; nothing changes.
@@ -42,16 +49,43 @@ const NameCase Cases[] = {
     { "current directory in Hangul, no 8.3 name", CURRENT_DIRECTORY, u"\uD55C\uAE00", NULL, NULL, NO_FORM },
     { "profile Jos\\u00E9, no 8.3 name", APP_DATA, u"Jos\u00E9", NULL, NULL, NO_FORM },
     { "Send To with an emoji, no 8.3 name", SEND_TO, u"SendTo\U0001F4E8", NULL, NULL, NO_FORM },
+    // A name that ends in a space, beside the folder Windows' path rules
+    // make of it ("sp"), which holds pages too.
+    { "tool folder \"sp \"", TOOL_FOLDER, u"sp ", "sp ", "SP~1", LONG_FORM },
+    { "current directory \"sp \"", CURRENT_DIRECTORY, u"sp ", "sp ", "SP~1", LONG_FORM },
+    { "profile \"sp \"", APP_DATA, u"sp ", "sp ", "SP~1", LONG_FORM },
+    { "Send To \"sp \"", SEND_TO, u"sp ", "sp ", "SP~1", LONG_FORM },
+    // ... and one the code page cannot hold either, used through its 8.3 form.
+    { "current directory \"Jos\\u00E9 \"", CURRENT_DIRECTORY, u"Jos\u00E9 ", NULL, "JOS~2", SHORT_FORM },
+    { "Send To \"Jos\\u00E9 \"", SEND_TO, u"Jos\u00E9 ", NULL, "JOS~2", SHORT_FORM },
+    // Too long for MAX_PATH bytes in the code page: the 8.3 form serves.
+    { "tool folder of 125 kanji", TOOL_FOLDER, LongKanji.c_str(), NULL, "GA~1", SHORT_FORM },
+    { "current directory of 125 kanji", CURRENT_DIRECTORY, LongKanji.c_str(), NULL, "GA~1", SHORT_FORM },
+    { "profile of 125 kanji", APP_DATA, LongKanji.c_str(), NULL, "GA~1", SHORT_FORM },
+    { "Send To of 125 kanji", SEND_TO, LongKanji.c_str(), NULL, "GA~1", SHORT_FORM },
+    // Windows gives no 8.3 form, or none that leads back: as without one.
+    { "tool folder Jos\\u00E9, GetShortPathNameW failing", TOOL_FOLDER, u"Jos\u00E9", NULL, "JOS~1", NO_FORM, "GetShortPathNameW" },
+    { "current directory in Hangul, GetShortPathNameW failing", CURRENT_DIRECTORY, u"\uD55C\uAE00", NULL, "HANGUL~1", NO_FORM, "GetShortPathNameW" },
+    { "profile Jos\\u00E9, GetShortPathNameW failing", APP_DATA, u"Jos\u00E9", NULL, "JOS~1", NO_FORM, "GetShortPathNameW" },
+    { "Send To with an emoji, GetShortPathNameW failing", SEND_TO, u"SendTo\U0001F4E8", NULL, "SENDTO~1", NO_FORM, "GetShortPathNameW" },
+    { "tool folder ソフト, GetLongPathNameW failing", TOOL_FOLDER, u"\u30BD\u30D5\u30C8", "\x83\x5c\x83\x74\x83\x67", "SOFT~1", NO_FORM, "GetLongPathNameW" },
+    { "Send To of 125 kanji, GetLongPathNameW failing", SEND_TO, LongKanji.c_str(), NULL, "GA~1", NO_FORM, "GetLongPathNameW" },
 };
 
 // Folders with the product's pages where a best fit leads: the one the
-// yen signs climb to, and "Jose" beside "José".
-const char *const Decoys[] = { "C:\\Lorvi-Q", "C:\\t\\Jose" };
+// yen signs climb to, and "Jose" beside "José"; and where Windows' path
+// rules lead from a name that ends in a space, in each parent.
+const char *const Decoys[] = { "C:\\Lorvi-Q", "C:\\t\\Jose", "C:\\t\\sp", "C:\\Scripts\\sp",
+                               "C:\\Users\\sp", "C:\\Users\\user\\sp" };
+// "José" beside "José ", which the code page cannot hold either.
+const WCHAR WideDecoy[] = u"Jos\u00E9";
 
 class NamesStandinOnly : public StandinToolMachine {
 protected:
     std::string wideFolder;  // UTF-8, for the messages
     std::string reachable;   // the folder as the tool must name it
+    std::string shortPath;   // the folder through its 8.3 alias
+    BOOL wideDecoy;          // "José" made beside the case's folder
 
     void PutPages(const std::string &folder)
     {
@@ -73,9 +107,16 @@ protected:
 
         std::string parent = Parents[c.folder];
         MakeFolders(parent.c_str());
+        wideDecoy = std::u16string(c.wideName) == u"Jos\u00E9 ";
+        if (wideDecoy) {
+            StandinMakeFolderW(parent.c_str(), WideDecoy, "JOS~1");
+            PutPages(parent + "\\JOS~1");
+        }
         // Made through an alias, which a case without one then loses.
-        StandinMakeFolderW(parent.c_str(), c.wideName, c.shortName ? c.shortName : "NOSHORT~1");
-        std::string made = parent + "\\" + (c.shortName ? c.shortName : "NOSHORT~1");
+        const char *alias = c.shortName ? c.shortName : "NOSHORT~1";
+        StandinMakeFolderW(parent.c_str(), c.wideName, alias);
+        std::string made = parent + "\\" + alias;
+        shortPath = made;
         reachable = c.form == LONG_FORM ? parent + "\\" + c.ansiName
                                         : c.form == SHORT_FORM ? made : "";
         std::u16string wideParent(parent.begin(), parent.end());
@@ -110,6 +151,42 @@ protected:
         for (int box : { IDC_VIEW_IMAGE, IDC_LIST_IMAGES, IDC_SENDTO })
             Tick(box);
         StandinClearAsked();
+        if (c.failing != NULL)
+            StandinFailCall(c.failing, 0, 0);
+    }
+
+    // What lies in a decoy folder now and did not before.
+    std::vector<std::string> NewInDecoys(const StandinMachineState &before,
+                                         const StandinMachineState &after)
+    {
+        std::vector<std::string> found;
+        for (const auto &item : after) {
+            if (before.count(item.first) != 0)
+                continue;
+            for (const char *decoy : Decoys) {
+                std::string host = std::string("file ") + decoy + "\\";
+                if (item.first.compare(0, host.size(), host) == 0)
+                    found.push_back(item.first);
+            }
+            // How the stand-in keeps "José" on the host.
+            if (wideDecoy && item.first.find("\\<004a006f007300e9>\\") != std::string::npos)
+                found.push_back(item.first);
+        }
+        return found;
+    }
+
+    // A call given a buffer that a failed call left poisoned (U+BDBD in
+    // UTF-8): the failure went unseen.
+    static std::string PoisonRead()
+    {
+        const std::string poison = "\xEB\xB6\xBD";
+        for (int i = 0; i < StandinAskedCount(); i++) {
+            const StandinCall *c = StandinAskedAt(i);
+            if (c->lpWideCharStr.find(poison) != std::string::npos ||
+                c->lpszLongPath.find(poison) != std::string::npos)
+                return c->name;
+        }
+        return "";
     }
 
     // The ANSI path the pass opened path.js at, or "" when it opened none.
@@ -140,9 +217,11 @@ TEST_F(NamesStandinOnly, EachFolderIsUsedByTheNameThatIsExactlyIt)
         EXPECT_EQ(Printable(c.form == NO_FORM ? PartialFailureMessage : SuccessMessage),
                   Printable(MessageBoxesShown()[0].lpText));
 
-        // Nothing lands in a folder a best fit leads to.
-        for (LPCSTR decoy : Decoys)
-            EXPECT_FALSE(IsFile(JoinForTest(decoy, "path.js").c_str())) << decoy;
+        // Nothing lands in a folder a best fit or a path rule leads to, and
+        // no buffer a failed call left is read.
+        for (const std::string &found : NewInDecoys(before, after))
+            ADD_FAILURE() << "new in a decoy: " << found;
+        EXPECT_EQ("", PoisonRead()) << "reads what a failed call left";
 
         switch (c.folder) {
         case TOOL_FOLDER:
@@ -151,8 +230,7 @@ TEST_F(NamesStandinOnly, EachFolderIsUsedByTheNameThatIsExactlyIt)
                 EXPECT_FALSE(RegKeyExists(MenuEntryTable[1].keyPath));
                 EXPECT_EQ("", ScriptOpened());
             } else {
-                char shortFolder[MAX_PATH];
-                ASSERT_NE(0u, GetShortPathNameA(reachable.c_str(), shortFolder, MAX_PATH));
+                const std::string shortFolder = shortPath;
                 EXPECT_EQ(Printable(JoinForTest(shortFolder, "lorviq.htm") + '\0'),
                           Printable(Entry(0)));
                 EXPECT_EQ(Printable(JoinForTest(shortFolder, "lorviq2.htm") + '\0'),
@@ -247,10 +325,11 @@ TEST_F(NamesStandinOnly, TheCheckAsksForNoBestFit)
         EXPECT_EQ(nullptr, c->lpDefaultChar);
         EXPECT_NE(nullptr, c->lpUsedDefaultChar);
     }
-    // Four folders, and the tool folder's 8.3 form once more.
-    EXPECT_EQ(5, conversions);
+    // Four folders, and the tool folder's 8.3 form twice more: for path.js
+    // and for the entries.
+    EXPECT_EQ(6, conversions);
     for (LPCSTR call : { "GetModuleFileNameW", "GetCurrentDirectoryW", "SHGetSpecialFolderPathW",
-                         "RegQueryValueExW", "GetShortPathNameW" }) {
+                         "RegQueryValueExW" }) {
         int seen = 0;
         for (int i = 0; i < StandinAskedCount(); i++) {
             const StandinCall *c = StandinAskedAt(i);

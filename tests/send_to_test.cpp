@@ -235,10 +235,12 @@ TEST_F(SendTo, AClearBoxDeletesTheShortcut)
 TEST_F(SendTo, PathsPastMaxPathAreRefusedWhole)
 {
     // "\Lorvi-Q.LNK" and "\LORVIQ3.WSF" each add 12 bytes to their folder.
+    // A folder too long for them is used through its 8.3 form where that
+    // fits (Windows and Wine make one), and refused where it has none.
     const struct {
         BOOL longSendTo;
         size_t length;
-        BOOL created;
+        BOOL fits;
     } cases[] = {
         { TRUE, 246, TRUE }, { TRUE, 247, TRUE }, { TRUE, 248, FALSE },
         { FALSE, 246, TRUE }, { FALSE, 247, TRUE }, { FALSE, 248, FALSE },
@@ -246,28 +248,34 @@ TEST_F(SendTo, PathsPastMaxPathAreRefusedWhole)
     for (const auto &c : cases) {
         ResetMachine();
         std::string folder = MakeFolderOfLength(c.length);
+        char shortForm[MAX_PATH];
+        DWORD shortLength = GetShortPathNameA((folder + "\\").c_str(), shortForm, MAX_PATH);
+        ASSERT_TRUE(shortLength > 1 && shortLength < MAX_PATH) << folder;
+        shortForm[shortLength - 1] = '\0';  // its backslash
+        BOOL created = c.fits || shortLength - 1 + 12 < MAX_PATH;
+        const std::string used = c.fits ? folder : shortForm;
         std::string link = LinkPath();
         if (c.longSendTo) {
             SetSendToValue(REG_SZ, folder + '\0');
-            link = folder + "\\" + ExpectedShortcutName;
+            link = used + "\\" + ExpectedShortcutName;
         } else {
             ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str()));
             // A target past MAX_PATH is refused before the script is
             // looked for; where it fits, the script is there.
-            if (c.created)
-                WriteFileBytes((folder + "\\LORVIQ3.WSF").c_str(), "");
+            if (created)
+                WriteFileBytes((used + "\\LORVIQ3.WSF").c_str(), "");
         }
         Tick(IDC_SENDTO);
         PassOutcome outcome = {};
         int result = ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &outcome);
         SCOPED_TRACE((c.longSendTo ? "Send To folder of " : "current directory of ") +
-                     std::to_string(c.length));
-        EXPECT_EQ(c.created ? 1 : 0, result);
-        EXPECT_EQ(!c.created, outcome.writeFailed);
+                     std::to_string(c.length) + (created && !c.fits ? ", through " + used : ""));
+        EXPECT_EQ(created ? 1 : 0, result);
+        EXPECT_EQ(!created, outcome.writeFailed);
         LinkRead read = ReadShellLink(link.c_str());
-        EXPECT_EQ(c.created, read.loaded);
-        if (c.created && !c.longSendTo) {
-            EXPECT_EQ(folder + "\\LORVIQ3.WSF", read.target);
+        EXPECT_EQ(created, read.loaded);
+        if (created && !c.longSendTo) {
+            EXPECT_EQ(used + "\\LORVIQ3.WSF", read.target);
         }
     }
 }

@@ -243,6 +243,53 @@ TEST_F(Settings, OpeningLeavesAloneOnlyWhatItCouldNotSee)
     }
 }
 
+// What the opening could not look at is looked at again on OK: a share
+// down at opening may be back, and the shortcut there is then done as the
+// box says. Where it is still out of reach, a shortcut the box never showed
+// is no success.
+TEST_F(Settings, OkLooksAtTheSendToFolderAgain)
+{
+    const struct {
+        const char *name;
+        BOOL reachableAtOk;
+        UINT box;             // as the user leaves it
+        const char *target;   // the shortcut's after OK, or NULL for none
+        LPCSTR message;
+    } cases[] = {
+        { "back at OK, left clear", TRUE, BST_UNCHECKED, NULL, SuccessMessage },
+        { "back at OK, ticked", TRUE, BST_CHECKED, "C:\\Program Files\\Viewer Tool\\LORVIQ3.WSF",
+          SuccessMessage },
+        { "still down at OK, left clear", FALSE, BST_UNCHECKED, "C:\\OLD\\LORVIQ3.WSF",
+          PartialFailureMessage },
+    };
+    for (const auto &c : cases) {
+        ResetMachine();
+        MakeShortcut("C:\\OLD\\LORVIQ3.WSF");
+        // The server does not answer whoever asks for the shortcut.
+        StandinFailCall("GetFileAttributesA", 0, ERROR_BAD_NETPATH);
+        StandinFailCall("DeleteFileA", 0, ERROR_BAD_NETPATH);
+        LoadSettings(dialog);
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(0u, MessageBoxesShown().size()) << Messages();
+        ASSERT_EQ((UINT)BST_UNCHECKED, Box(IDC_SENDTO)) << "not seen, so not shown";
+        ASSERT_TRUE(PathFileExistsA(LinkPath().c_str())) << "left alone at opening";
+
+        if (c.reachableAtOk)
+            StandinClearFaults();
+        Tick(IDC_SENDTO, c.box);
+        StandinClearAsked();
+        ApplySettings(dialog, 1);
+        StandinClearFaults();
+        ExpectOnlyMessage(c.message, c.message == SuccessMessage ? MB_ICONINFORMATION
+                                                                : MB_ICONERROR);
+        if (c.target == NULL) {
+            EXPECT_FALSE(PathFileExistsA(LinkPath().c_str()));
+        } else {
+            EXPECT_EQ(c.target, ReadShellLink(LinkPath().c_str()).target);
+        }
+    }
+}
+
 TEST_F(Settings, StartedFromADownloadTheToolPointsNothingAtIt)
 {
     // Explorer starts an exe inside a zip from a copy in a folder of its
@@ -381,7 +428,7 @@ TEST_F(Settings, WithoutItsOwnFolderTheToolTouchesNoEntry)
     } cases[] = {
         { "module name unavailable", "GetModuleFileNameA", "" },
         { "module name cut short", NULL, "C:\\" + std::string(300, 'm') + "\\lq_setup.exe" },
-        { "no short form", "GetShortPathNameA", "" },
+        { "module name unavailable in UTF-16", "GetModuleFileNameW", "" },
     };
     for (const auto &c : cases) {
         ResetMachine();
@@ -479,8 +526,16 @@ TEST_F(Settings, EachCallIsAskedWhatThePassMeans)
         EXPECT_EQ(nullptr, c.hModule);
         EXPECT_EQ((DWORD)MAX_PATH, c.nSize);
     }
-    for (const StandinCall &c : Asked("GetShortPathNameA", &StandinCall::lpszLongPath, ToolFolder))
-        EXPECT_EQ((DWORD)MAX_PATH, c.cchBuffer);
+    // Its 8.3 form asked for with a backslash, which keeps a final space
+    // or dot in the name, into a buffer with room for that backslash; and
+    // checked to lead back to the folder itself.
+    const std::string askedFolder = std::string(ToolFolder) + "\\";
+    for (LPCSTR call : { "GetShortPathNameW", "GetLongPathNameW" }) {
+        ASSERT_FALSE(Asked(call).empty()) << call;
+        for (const StandinCall &c : Asked(call))
+            EXPECT_EQ((DWORD)MAX_PATH + 1, c.cchBuffer) << call;
+    }
+    EXPECT_FALSE(Asked("GetShortPathNameW", &StandinCall::lpszLongPath, askedFolder).empty());
     for (const StandinCall &c : Asked("GetCurrentDirectoryA"))
         EXPECT_EQ((DWORD)MAX_PATH, c.nBufferLength);
     for (const StandinCall &c : Asked("SHGetSpecialFolderPathA")) {
@@ -526,7 +581,7 @@ TEST_F(Settings, EachCallIsAskedWhatThePassMeans)
         { "DeleteFileA", &StandinCall::lpFileName, link, quiet },
         { "PathFileExistsA", &StandinCall::pszPath, page0, quiet },
         { "PathFileExistsA", &StandinCall::pszPath, page1, quiet },
-        { "GetShortPathNameA", &StandinCall::lpszLongPath, ToolFolder, quiet },
+        { "GetShortPathNameW", &StandinCall::lpszLongPath, askedFolder, quiet },
         { "CreateDirectoryA", &StandinCall::lpPathName, dataFolder, quiet },
         { "fopen", &StandinCall::filename, InTool("path.js"), quiet },
         { "IPersistFile::Save", NULL, "", quiet },

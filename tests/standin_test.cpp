@@ -127,6 +127,8 @@ TEST_F(StandinOnly, ACallFailsOnlyAsItsKindAllows)
         { "EnableWindow", STANDIN_FAILS_BY_NAME, TRUE, FALSE },
         { "SetErrorMode", STANDIN_NEVER_FAILS, FALSE, FALSE },
         { "IsDBCSLeadByte", STANDIN_NEVER_FAILS, FALSE, FALSE },
+        // The check of every folder's name stands on it.
+        { "WideCharToMultiByte", STANDIN_FAILS, TRUE, TRUE },
     };
     for (const auto &c : cases) {
         for (BOOL byName : { TRUE, FALSE }) {
@@ -145,7 +147,10 @@ TEST_F(StandinOnly, ACallFailsOnlyAsItsKindAllows)
                 failed = EnableWindow(ok, FALSE) == FALSE && IsWindowEnabled(ok);
             else if (strcmp(c.name, "SetErrorMode") == 0)
                 failed = (SetErrorMode(SEM_FAILCRITICALERRORS), StandinErrorMode() == 0);
-            else
+            else if (strcmp(c.name, "WideCharToMultiByte") == 0) {
+                char out[8];
+                failed = WideCharToMultiByte(CP_ACP, 0, u"x", -1, out, sizeof(out), NULL, NULL) == 0;
+            } else
                 failed = (StandinSetCodePage(932), !IsDBCSLeadByte(0x83));
             SCOPED_TRACE(std::string(c.name) + (byName ? " by name" : " by position"));
             BOOL expected = byName ? c.byName : c.byPosition;
@@ -190,6 +195,101 @@ TEST_F(StandinOnly, NamesWindowsRefusesCannotBeLookedAt)
         EXPECT_FALSE(PathFileExistsA(path)) << path;
     }
     EXPECT_TRUE(CreateDirectoryA("C:\\ok", NULL));
+}
+
+// A folder set in UTF-16 reads, through each ANSI call, as Windows converts
+// it: with the best fit a test set, else the default character; the W call
+// gives it as it was set.
+TEST_F(StandinOnly, TheAnsiReadersOfAFolderSetInUtf16GiveItsBestFit)
+{
+    enum Reader { MODULE, CURRENT_DIRECTORY, APP_DATA, REGISTRY };
+    const struct {
+        const char *name;
+        const WCHAR *wide;
+        const char *ansi;
+    } names[] = {
+        { "a best fit", u"C:\\Jos\u00E9", "C:\\Jose" },
+        { "a yen sign's best fit, a backslash", u"C:\\x\u00A5y", "C:\\x\\y" },
+        { "no best fit", u"C:\\\uD55C\uAE00", "C:\\??" },
+    };
+    for (Reader reader : { MODULE, CURRENT_DIRECTORY, APP_DATA, REGISTRY }) {
+        for (const auto &n : names) {
+            StandinReset();
+            StandinSetCodePage(932);
+            StandinSetBestFit(u'\u00E9', "e");
+            StandinSetBestFit(u'\u00A5', "\\");
+            SCOPED_TRACE(std::string(n.name) + ", reader " + std::to_string(reader));
+            char ansi[MAX_PATH] = "";
+            WCHAR wide[MAX_PATH] = { 0 };
+            switch (reader) {
+            case MODULE:
+                StandinSetModuleFileNameW(n.wide);
+                EXPECT_NE(0u, GetModuleFileNameA(NULL, ansi, MAX_PATH));
+                EXPECT_NE(0u, GetModuleFileNameW(NULL, wide, MAX_PATH));
+                break;
+            case CURRENT_DIRECTORY:
+                StandinSetCurrentDirectoryW(n.wide);
+                EXPECT_NE(0u, GetCurrentDirectoryA(MAX_PATH, ansi));
+                EXPECT_NE(0u, GetCurrentDirectoryW(MAX_PATH, wide));
+                break;
+            case APP_DATA:
+                StandinSetAppDataFolderW(n.wide);
+                EXPECT_TRUE(SHGetSpecialFolderPathA(NULL, ansi, CSIDL_APPDATA, FALSE));
+                EXPECT_TRUE(SHGetSpecialFolderPathW(NULL, wide, CSIDL_APPDATA, FALSE));
+                break;
+            case REGISTRY: {
+                HKEY key;
+                ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "k", 0, NULL,
+                                                         REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                                                         NULL, &key, NULL));
+                std::u16string value = n.wide;
+                ASSERT_EQ(ERROR_SUCCESS,
+                          RegSetValueExW(key, u"v", 0, REG_SZ, (const BYTE *)value.c_str(),
+                                         (DWORD)((value.size() + 1) * sizeof(WCHAR))));
+                DWORD size = sizeof(ansi);
+                EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "v", NULL, NULL, (LPBYTE)ansi, &size));
+                size = sizeof(wide);
+                EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExW(key, u"v", NULL, NULL, (LPBYTE)wide, &size));
+                RegCloseKey(key);
+                break;
+            }
+            }
+            EXPECT_STREQ(n.ansi, ansi);
+            EXPECT_EQ(std::u16string(n.wide), std::u16string(wide));
+        }
+    }
+}
+
+// Windows' path rules drop a final space or dot from a name unless a
+// backslash follows; GetLongPathNameW leads an 8.3 form back.
+TEST_F(StandinOnly, AFinalSpaceIsDroppedUnlessABackslashFollows)
+{
+    StandinSetCodePage(932);
+    MakeFolders("C:\\t\\sp");
+    StandinMakeFolderW("C:\\t", u"sp ", "SP~1");
+    WriteFileBytes("C:\\t\\sp \\x.txt", "x");
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA("C:\\t\\sp\\x.txt")) << "not the sibling's";
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA("C:\\t\\sp \\x.txt"));
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA("C:\\t\\sp \\x.txt.."));
+    const struct {
+        const WCHAR *path;
+        const WCHAR *shortForm;
+        const WCHAR *longForm;
+    } cases[] = {
+        { u"C:\\t\\sp ", u"C:\\t\\sp", u"C:\\t\\sp" },
+        { u"C:\\t\\sp \\", u"C:\\t\\SP~1\\", u"C:\\t\\sp \\" },
+        { u"C:\\t\\SP~1\\x.txt", u"C:\\t\\SP~1\\x.txt", u"C:\\t\\sp \\x.txt" },
+        { u"C:\\t\\sp. .", u"C:\\t\\sp", u"C:\\t\\sp" },
+        { u"C:\\t\\..", u"C:\\", u"C:\\" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(&c - cases);
+        WCHAR out[MAX_PATH];
+        ASSERT_NE(0u, GetShortPathNameW(c.path, out, MAX_PATH));
+        EXPECT_EQ(std::u16string(c.shortForm), std::u16string(out));
+        ASSERT_NE(0u, GetLongPathNameW(c.path, out, MAX_PATH));
+        EXPECT_EQ(std::u16string(c.longForm), std::u16string(out));
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Checks the built lq_setup.exe as a file, as a security scanner reads it: at most
 16 KiB, 32-bit GUI program for Windows 7 and later, exactly its seven system DLLs
-(and no UTF-16 calls but the folder-name readers), no timestamp,
+(and no UTF-16 calls but the folder-name readers), its DLL search restricted
+before anything else (both branches), no timestamp,
 the linker's safety flags, and exactly its Japanese resources (dialog, icon,
 version, application manifest, each manifest element where Windows reads it)."""
 import os
@@ -224,6 +225,21 @@ def check_manifest(data, version):
     check(dependencies == want, 'manifest dependencies %r, expected %r' % (dependencies, want))
 
 
+def check_dll_search(pe, data):
+    """The DLL search is restricted first thing: the shipped build looks
+    SetDefaultDllDirectories up by name in KERNEL32 (a build that does not
+    would take the Windows 7 branch everywhere), and that branch takes the
+    current directory out of the search and loads DLLs from System32 by
+    their full path."""
+    check(b'\0SetDefaultDllDirectories\0' in data and b'\0kernel32.dll\0' in data.lower(),
+          'SetDefaultDllDirectories is not looked up in kernel32.dll')
+    kernel32 = {i.name.decode() for e in pe.DIRECTORY_ENTRY_IMPORT if e.dll.lower() == b'kernel32.dll'
+                for i in e.imports if i.name}
+    for name in ('GetModuleHandleA', 'GetProcAddress', 'SetDllDirectoryA', 'GetSystemDirectoryA',
+                 'LoadLibraryExA'):
+        check(name in kernel32, 'the DLL search: %s not imported' % name)
+
+
 # What the program may weigh, unsigned: a dialog and a few calls.
 SIZE_LIMIT = 16 * 1024
 
@@ -257,6 +273,8 @@ def main():
     user32 = [i.name.decode() for e in pe.DIRECTORY_ENTRY_IMPORT if e.dll.lower() == b'user32.dll'
               for i in e.imports]
     check('DialogBoxParamA' in user32, 'DialogBoxParamA not imported')
+    with open(sys.argv[1], 'rb') as exe:
+        check_dll_search(pe, exe.read())
 
     resources = {}
     table = getattr(pe, 'DIRECTORY_ENTRY_RESOURCE', None)

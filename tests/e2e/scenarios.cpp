@@ -15,6 +15,9 @@
 #include "tests/support/expected_texts.h"
 #include "tests/support/machine.h"
 
+// After windows.h, which platform/win32.h brings in.
+#include <tlhelp32.h>
+
 static void RequireShortDiffers(LPCSTR folder, LPCSTR shortFolder)
 {
     if (!lstrcmpiA(folder, shortFolder))
@@ -611,6 +614,81 @@ static void ExpectMarks_(int line, LPCSTR folder, const char *const *names, int 
 }
 #define ExpectMarks(...) ExpectMarks_(LQ_HERE, __VA_ARGS__)
 
+// The DLLs the Windows 7 branch of the tool's DLL search loads from the
+// system folder by their full paths (ui/main.cpp), spelled again here as
+// the tests spell the texts: a name dropped from the program's list, or
+// not reached by its loop, is missed.
+static const char *const PreloadedDlls[] = {
+    "uxtheme.dll", "dwmapi.dll", "version.dll", "propsys.dll", "cryptbase.dll",
+    "userenv.dll", "profapi.dll", "apphelp.dll", "sspicli.dll", "ntmarta.dll",
+    "clbcatq.dll", "oleacc.dll",
+};
+
+// Whether the tool under test takes the Windows 7 branch: a build that does
+// not look SetDefaultDllDirectories up (the test build of that branch), or
+// a Windows without the call.
+static BOOL TakesWindows7Branch(void)
+{
+    static const char LookedUp[] = "\0SetDefaultDllDirectories";
+    std::string exe = ReadFileBytes(ToolSource);
+    return exe.find(std::string(LookedUp, sizeof(LookedUp))) == std::string::npos ||
+           GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories") == NULL;
+}
+
+// With its dialog up, the tool has each DLL of PreloadedDlls that this
+// Windows has loaded from the system folder (SysWOW64 for a 32-bit program
+// on a 64-bit Windows).
+static void ExpectPreloaded_(int line, Tool *tool)
+{
+    char folders[2][MAX_PATH] = { "", "" };
+    GetSystemDirectoryA(folders[0], MAX_PATH);
+    typedef UINT (WINAPI *GetWow64DirectoryProc)(LPSTR, UINT);
+    GetWow64DirectoryProc getWow64Directory = (GetWow64DirectoryProc)(void *)GetProcAddress(
+        GetModuleHandleA("kernel32.dll"), "GetSystemWow64DirectoryA");
+    if (getWow64Directory == NULL || getWow64Directory(folders[1], MAX_PATH) == 0)
+        folders[1][0] = '\0';
+
+    // A snapshot may fail while the process loads a module: try again.
+    HANDLE snapshot = INVALID_HANDLE_VALUE;
+    for (int tries = 0; tries < 100 && snapshot == INVALID_HANDLE_VALUE; tries++) {
+        snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, tool->pi.dwProcessId);
+        if (snapshot == INVALID_HANDLE_VALUE && GetLastError() != ERROR_BAD_LENGTH)
+            break;
+    }
+    if (snapshot == INVALID_HANDLE_VALUE) {
+        Fail(line, "cannot list the tool's modules (error %lu)", GetLastError());
+        return;
+    }
+    std::string loaded;  // every module's path, each followed by "|"
+    MODULEENTRY32 module;
+    module.dwSize = sizeof(module);
+    for (BOOL more = Module32First(snapshot, &module); more; more = Module32Next(snapshot, &module)) {
+        CharLowerA(module.szExePath);
+        loaded += std::string(module.szExePath) + "|";
+    }
+    CloseHandle(snapshot);
+
+    int present = 0;
+    for (const char *name : PreloadedDlls) {
+        BOOL found = FALSE, there = FALSE;
+        for (int f = 0; f < 2; f++) {
+            if (folders[f][0] == '\0')
+                continue;
+            std::string path = JoinForTest(folders[f], name);
+            there = there || IsFile(path.c_str());
+            CharLowerA(&path[0]);
+            found = found || loaded.find(path + "|") != std::string::npos;
+        }
+        if (!there)
+            continue;  // a DLL this Windows lacks is no DLL to plant either
+        present++;
+        CHECK(found, "%s not loaded from the system folder", name);
+    }
+    Step("%d of the %d DLLs the tool loads first are on this Windows",
+         present, (int)(sizeof(PreloadedDlls) / sizeof(PreloadedDlls[0])));
+}
+#define ExpectPreloaded(...) ExpectPreloaded_(__LINE__, __VA_ARGS__)
+
 // DLLs planted beside the tool under the names of system DLLs that system
 // code loads by bare name at run time, as a download folder may hold them.
 // Windows searches a program's own folder first for such names; Wine takes
@@ -667,6 +745,13 @@ static void DllsPlantedBesideTool(void)
 
     RegisterAll(folder, shortFolder, target);
     ExpectMarks(folder, Names, NameCount, NULL);
+    if (TakesWindows7Branch()) {
+        Tool tool;
+        Open(&tool, folder, "", folder);
+        ExpectPreloaded(&tool);
+        CloseWithout(&tool, CLOSE_CANCEL);
+        ExpectExit(&tool);
+    }
 
     Step("start the control: %s %s", control.c_str(), names.c_str());
     PROCESS_INFORMATION pi;
@@ -711,10 +796,14 @@ static void MakeWideFolder(WideFolder *folder, LPCWSTR name)
     }
     CreateDirectoryW(folder->wide, NULL);
 
+    // Either the code page lacks a character of it, or the name is longer
+    // than MAX_PATH bytes in it.
     BOOL lost = FALSE;
-    WideCharToMultiByte(CP_ACP, 0, folder->wide, -1, folder->bestFit, MAX_PATH, NULL, NULL);
-    if (!WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, folder->wide, -1, folder->shortPath,
-                             MAX_PATH, NULL, &lost) || !lost)
+    if (!WideCharToMultiByte(CP_ACP, 0, folder->wide, -1, folder->bestFit, MAX_PATH, NULL, NULL))
+        wsprintfA(folder->bestFit, "a folder of %d UTF-16 units, too long in code page %u",
+                  lstrlenW(folder->wide), GetACP());
+    if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, folder->wide, -1, folder->shortPath,
+                            MAX_PATH, NULL, &lost) && !lost)
         FixtureFailed("code page %u can say %s", GetACP(), folder->bestFit);
     WCHAR shortWide[MAX_PATH];
     DWORD length = GetShortPathNameW(folder->wide, shortWide, MAX_PATH);
@@ -811,6 +900,30 @@ static void DoneThroughShortName(WideUse use, LPCWSTR name)
     DeleteFolderTree(wide.shortPath);
 }
 
+// 70 kanji, a backslash and 70 more: 141 UTF-16 units, 281 bytes in code
+// page 932, so that the folder's long form does not fit in MAX_PATH bytes.
+static void LongKanjiName(LPWSTR name)
+{
+    for (int i = 0; i < 70; i++) {
+        name[i] = 0x753B;       // 画
+        name[71 + i] = 0x50CF;  // 像
+    }
+    name[70] = L'\\';
+    name[141] = 0;
+}
+
+static void DoneThroughShortNameOfLongName(WideUse use)
+{
+    WCHAR name[142];
+    LongKanjiName(name);
+    DoneThroughShortName(use, name);
+}
+
+static void ToolFolderTooLongForCodePage(void) { DoneThroughShortNameOfLongName(WIDE_TOOL_FOLDER); }
+static void CurrentDirectoryTooLongForCodePage(void) { DoneThroughShortNameOfLongName(WIDE_CURRENT_DIRECTORY); }
+static void AppDataTooLongForCodePage(void) { DoneThroughShortNameOfLongName(WIDE_APP_DATA); }
+static void SendToTooLongForCodePage(void) { DoneThroughShortNameOfLongName(WIDE_SEND_TO); }
+
 static void ToolFolderOutsideCodePage(void) { DoneThroughShortName(WIDE_TOOL_FOLDER, L"Lorvi-Q Jos\u00E9"); }
 static void CurrentDirectoryOutsideCodePage(void) { DoneThroughShortName(WIDE_CURRENT_DIRECTORY, L"\uD55C\uAE00 Scripts"); }
 static void AppDataOutsideCodePage(void) { DoneThroughShortName(WIDE_APP_DATA, L"Users\\\u00D8ystein\\AppData"); }
@@ -849,6 +962,204 @@ static void YenSignToolFolder(void)
     ExpectScriptForAppData(wide.shortPath);
     ExpectNoScript(other);
     DeleteFolderTree(wide.shortPath);
+}
+
+// The 8.3 form of folder (a UTF-16 path ending in a backslash, which keeps
+// a final space in its name) in the ANSI code page, where Windows gives one
+// that leads back to folder itself. Wine gives the 8.3 form of the folder
+// without the space, or none.
+static BOOL ShortFormLeadingBack(LPCWSTR folder, LPSTR shortFolder)
+{
+    WCHAR shortWide[MAX_PATH + 1], back[MAX_PATH + 1];
+    DWORD length = GetShortPathNameW(folder, shortWide, MAX_PATH + 1);
+    if (length == 0 || length > MAX_PATH ||
+        GetLongPathNameW(shortWide, back, MAX_PATH + 1) == 0 || lstrcmpiW(back, folder) != 0)
+        return FALSE;
+    shortWide[length - 1] = 0;  // its backslash
+    BOOL lost = FALSE;
+    return WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, shortWide, -1, shortFolder, MAX_PATH,
+                               NULL, &lost) != 0 && !lost;
+}
+
+// Deletes the files of folder (a UTF-16 path ending in a backslash) and
+// folder itself: a name that ends in a space is reached only so.
+static void DeleteFolderEndingInSpace(LPCWSTR folder)
+{
+    WCHAR path[MAX_PATH];
+    lstrcpyW(path, folder);
+    lstrcatW(path, L"*");
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(path, &found);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                continue;
+            lstrcpyW(path, folder);
+            lstrcatW(path, found.cFileName);
+            DeleteFileW(path);
+        } while (FindNextFileW(find, &found));
+        FindClose(find);
+    }
+    if (!RemoveDirectoryW(folder))
+        Step("could not remove the folder whose name ends in a space (error %lu)", GetLastError());
+}
+
+// The tool in a folder whose name ends in a space, beside the folder that
+// Windows' path rules make of that name ("sp"), which holds the product
+// too, as zip tools and WSL can leave it. Each form of the folder the tool
+// uses must name that folder: where Windows gives an 8.3 form that leads
+// back to it, the entries go through that; where it gives none (Wine gives
+// the sibling's), they are not written and the partial-failure message
+// says so. Nothing points into the sibling, and without it the pages are
+// found all the same.
+static void ToolFolderEndingInSpace(void)
+{
+    char sibling[MAX_PATH], folder[MAX_PATH], shortFolder[MAX_PATH], target[MAX_PATH];
+    TestFolder(sibling, "sp");
+    MakeToolFolder(sibling, ALL_PRODUCT_FILES);
+    WCHAR wide[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, sibling, -1, wide, MAX_PATH);
+    lstrcatW(wide, L" \\");
+    if (!CreateDirectoryW(wide, NULL))
+        FixtureFailed("cannot make %s \\ (error %lu)", sibling, GetLastError());
+    // Inside it, the name keeps its space: only a last name loses it.
+    wsprintfA(folder, "%s ", sibling);
+    MakeToolFolder(folder, ALL_PRODUCT_FILES);
+    ScriptTarget(folder, target);
+    BOOL viaShortForm = ShortFormLeadingBack(wide, shortFolder);
+    if (viaShortForm)
+        Step("its 8.3 form is %s", shortFolder);
+    else
+        Step("Windows gives no 8.3 form that leads back to \"%s\"", folder);
+
+    // Started as Explorer starts it; the current directory keeps its space
+    // only with the backslash after it.
+    WCHAR wideFolder[MAX_PATH];
+    lstrcpyW(wideFolder, wide);
+    wideFolder[lstrlenW(wideFolder) - 1] = 0;
+    Tool tool;
+    OpenWide(&tool, wideFolder, wide, folder);
+    ExpectDialog(&tool, 0, 0, 0, TRUE);
+    Tick(&tool, IDC_VIEW_IMAGE);
+    Tick(&tool, IDC_LIST_IMAGES);
+    Tick(&tool, IDC_SENDTO);
+    PressOk(&tool, viaShortForm ? MESSAGE_SUCCESS : MESSAGE_PARTIAL);
+    ExpectExit(&tool);
+    if (viaShortForm) {
+        ExpectMenuEntry(0, shortFolder);
+        ExpectMenuEntry(1, shortFolder);
+        ExpectScriptForAppData(folder);
+    } else {
+        ExpectNoMenuKey(0);
+        ExpectNoMenuKey(1);
+        ExpectNoScript(folder);
+    }
+    ExpectShortcut(target);
+    ExpectNoScript(sibling);
+
+    // Without the sibling the pages are still found: no not-found message
+    // at opening, OK enabled.
+    DeleteFolderTree(sibling);
+    OpenWide(&tool, wideFolder, wide, folder);
+    ExpectDialog(&tool, viaShortForm, viaShortForm, 1, TRUE);
+    CloseWithout(&tool, CLOSE_CANCEL);
+    ExpectExit(&tool);
+    DeleteFolderEndingInSpace(wide);
+}
+
+// The Send To folder under a name the code page lacks that ends in a
+// space, beside the folder of that name without the space: the shortcut
+// goes into its own folder through an 8.3 name that leads back to it, or,
+// where Windows gives none (Wine), nowhere, with the partial-failure
+// message; never into the other folder.
+static void SendToEndingInSpace(void)
+{
+    WideFolder other;
+    MakeWideFolder(&other, L"SendTo \U0001F4E8");
+    WCHAR wide[MAX_PATH];
+    lstrcpyW(wide, other.wide);
+    lstrcatW(wide, L" \\");
+    if (!CreateDirectoryW(wide, NULL))
+        FixtureFailed("cannot make the Send To folder ending in a space (error %lu)", GetLastError());
+    char shortSendTo[MAX_PATH];
+    BOOL viaShortForm = ShortFormLeadingBack(wide, shortSendTo);
+    if (viaShortForm)
+        Step("the Send To folder's 8.3 form is %s", shortSendTo);
+    else
+        Step("Windows gives no 8.3 form that leads back to the Send To folder");
+
+    char folder[MAX_PATH], shortFolder[MAX_PATH], target[MAX_PATH];
+    TestFolder(folder, "Lorvi-Q Viewer");
+    MakeToolFolder(folder, ALL_PRODUCT_FILES);
+    ShortForm(folder, shortFolder);
+    ScriptTarget(folder, target);
+    char sendToBefore[MAX_PATH];
+    GetSendToFolder(sendToBefore);
+    // The registry names it as the shell does, without a backslash.
+    WCHAR value[MAX_PATH];
+    lstrcpyW(value, wide);
+    value[lstrlenW(value) - 1] = 0;
+    Step("name the folder beside %s, ending in a space, as the Send To folder", other.shortPath);
+    WriteWideRegValue(ExpectedShellFoldersKey, L"SendTo", REG_SZ, value);
+
+    Tool tool;
+    Open(&tool, folder, "", folder);
+    ExpectDialog(&tool, 0, 0, 0, TRUE);
+    Tick(&tool, IDC_VIEW_IMAGE);
+    Tick(&tool, IDC_LIST_IMAGES);
+    Tick(&tool, IDC_SENDTO);
+    PressOk(&tool, viaShortForm ? MESSAGE_SUCCESS : MESSAGE_PARTIAL);
+    ExpectExit(&tool);
+    SetSendToFolder(sendToBefore);
+
+    ExpectMenuEntry(0, shortFolder);
+    ExpectMenuEntry(1, shortFolder);
+    ExpectScriptForAppData(folder);
+    std::string inOther = JoinForTest(other.shortPath, ExpectedShortcutName);
+    EXPECT(!IsFile(inOther.c_str()), "a shortcut in the other folder: %s", inOther.c_str());
+    WCHAR link[MAX_PATH];
+    lstrcpyW(link, wide);
+    MultiByteToWideChar(CP_ACP, 0, ExpectedShortcutName, -1, link + lstrlenW(link), MAX_PATH - lstrlenW(link));
+    BOOL saved = GetFileAttributesW(link) != INVALID_FILE_ATTRIBUTES;
+    if (viaShortForm) {
+        std::string shortLink = JoinForTest(shortSendTo, ExpectedShortcutName);
+        LinkRead read = ReadShellLink(shortLink.c_str());
+        EXPECT(read.loaded, "no shortcut %s", shortLink.c_str());
+        CheckText("the shortcut's target", target, read.target.c_str());
+    } else {
+        EXPECT(!saved, "a shortcut in the Send To folder, though its name cannot be said");
+    }
+    DeleteFolderEndingInSpace(wide);
+    DeleteFolderTree(other.shortPath);
+}
+
+// A Send To folder out of reach at opening (a share down) and back before
+// the user presses 設定する: the apply pass looks at it again, whatever the
+// opening saw, so the shortcut the box could not show is removed as the
+// clear box says, and only then is success said.
+static void SendToBackAtOk(void)
+{
+    char newFolder[MAX_PATH], shortNew[MAX_PATH], target[MAX_PATH];
+    RegisterAllThenMove(newFolder, shortNew, target);
+    char sendToBefore[MAX_PATH];
+    GetSendToFolder(sendToBefore);
+    const char share[] = "\\\\127.0.0.1\\lq-no-such-share\\SendTo";
+    if (!OnThisMachine(share))
+        FixtureFailed("%s is on another host: the tests name no host but this machine", share);
+    Step("name %s as the Send To folder", share);
+    SetSendToFolder(share);
+
+    Tool tool;
+    Open(&tool, newFolder, "", newFolder);
+    ExpectDialog(&tool, 1, 1, 0, TRUE);
+    Step("the share is back: %s is the Send To folder again", sendToBefore);
+    SetSendToFolder(sendToBefore);
+    PressOk(&tool, MESSAGE_SUCCESS);
+    ExpectExit(&tool);
+    ExpectMenuEntry(0, shortNew);
+    ExpectMenuEntry(1, shortNew);
+    ExpectNoShortcut();
+    ExpectScriptForAppData(newFolder);
 }
 
 #define SCENARIO(name, function) { #name, function },

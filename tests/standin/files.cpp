@@ -86,6 +86,26 @@ BOOL IsDrivePath(LPCSTR path)
            path[1] == ':' && (path[2] == '\\' || path[2] == '/' || path[2] == '\0');
 }
 
+// Windows' path rules drop the spaces and dots that end the last name of a
+// path, unless a backslash follows it ("sp " is reached only as "sp \").
+template <typename Text> void DropFinalSpacesAndDots(std::vector<Text> *parts)
+{
+    if (parts->empty())
+        return;
+    Text &last = parts->back();
+    bool dots = true;
+    for (auto c : last)
+        dots = dots && c == '.';
+    if (dots)
+        return;  // "." and ".." are resolved, not trimmed
+    while (!last.empty() && (last.back() == ' ' || last.back() == '.'))
+        last.pop_back();
+    if (last.empty())
+        parts->pop_back();
+}
+
+BOOL EndsInSeparator(const std::string &s);
+
 // Like StandinMapPath, also giving the resolved components.
 BOOL MapPath(LPCSTR path, std::string *hostPath, std::vector<std::string> *resolved)
 {
@@ -105,6 +125,8 @@ BOOL MapPath(LPCSTR path, std::string *hostPath, std::vector<std::string> *resol
     std::string host = StandinRoot() + "/" + drive;
     mkdir(host.c_str(), 0755);
     std::vector<std::string> parts = StandinSplitPath(full.c_str() + 2, TRUE);
+    if (!EndsInSeparator(full) && full.back() != '/')
+        DropFinalSpacesAndDots(&parts);
     std::vector<std::string> names;
     std::vector<std::string> hosts;
     for (const std::string &part : parts) {
@@ -469,7 +491,10 @@ DWORD GetShortPathNameA(LPCSTR lpszLongPath, LPSTR lpszShortPath, DWORD cchBuffe
     // Each component that has an alias is replaced by it; the others keep
     // the spelling the caller gave, "." and ".." resolved as for names.
     std::vector<std::string> given;
-    for (const std::string &part : StandinSplitPath(lpszLongPath + 2, TRUE)) {
+    std::vector<std::string> parts = StandinSplitPath(lpszLongPath + 2, TRUE);
+    if (!EndsInSeparator(lpszLongPath))
+        DropFinalSpacesAndDots(&parts);
+    for (const std::string &part : parts) {
         if (part == "..") {
             if (!given.empty())
                 given.pop_back();
@@ -495,38 +520,46 @@ DWORD GetShortPathNameA(LPCSTR lpszLongPath, LPSTR lpszShortPath, DWORD cchBuffe
     return copied;
 }
 
-DWORD GetShortPathNameW(LPCWSTR lpszLongPath, LPWSTR lpszShortPath, DWORD cchBuffer)
+// GetShortPathNameW and GetLongPathNameW: lpszPath resolved name by name,
+// each shown in its 8.3 form (shortForm) or its long one.
+static DWORD WidePathForm(const StandinCall &asked, LPCWSTR lpszPath, LPWSTR lpszOut,
+                          DWORD cchBuffer, BOOL shortForm)
 {
-    StandinCall asked = StandinCallNamed("GetShortPathNameW");
-    asked.lpszLongPath = StandinUtf8(lpszLongPath);
-    asked.cchBuffer = cchBuffer;
     DWORD error;
     size_t room = (size_t)cchBuffer * sizeof(WCHAR);
-    if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error, { { lpszShortPath, room } })) {
+    if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error, { { lpszOut, room } })) {
         StandinSetError(error);
         return 0;
     }
-    std::u16string path = lpszLongPath != NULL ? lpszLongPath : u"";
+    std::u16string path = lpszPath != NULL ? lpszPath : u"";
     // Drive paths only, as the program's are.
     if (path.size() < 2 || path[1] != u':' || path[0] > 0x7F ||
         !IsDrivePath(StandinToAnsi(path.substr(0, 3), FALSE, NULL).c_str())) {
-        StandinPoison(lpszShortPath, room);
+        StandinPoison(lpszOut, room);
         StandinSetError(ERROR_INVALID_NAME);
         return 0;
     }
-    std::vector<std::u16string> given;
+    BOOL endsInSeparator = path.back() == u'\\' || path.back() == u'/';
+    std::vector<std::u16string> parts;
     std::u16string part;
     for (size_t i = 2; i <= path.size(); i++) {
         if (i == path.size() || path[i] == u'\\' || path[i] == u'/') {
-            if (part == u"..") {
-                if (!given.empty())
-                    given.pop_back();
-            } else if (!part.empty() && part != u".") {
-                given.push_back(part);
-            }
+            if (!part.empty())
+                parts.push_back(part);
             part.clear();
         } else {
             part += path[i];
+        }
+    }
+    if (!endsInSeparator)
+        DropFinalSpacesAndDots(&parts);
+    std::vector<std::u16string> given;
+    for (const std::u16string &name : parts) {
+        if (name == u"..") {
+            if (!given.empty())
+                given.pop_back();
+        } else if (name != u".") {
+            given.push_back(name);
         }
     }
     std::u16string result = path.substr(0, 2);
@@ -534,23 +567,47 @@ DWORD GetShortPathNameW(LPCWSTR lpszLongPath, LPWSTR lpszShortPath, DWORD cchBuf
     for (const std::u16string &name : given) {
         std::string hostName = ResolveWideName(hostDir, name);
         if (hostName.empty() || !HostExists(hostDir + "/" + hostName, NULL)) {
-            StandinPoison(lpszShortPath, room);
+            StandinPoison(lpszOut, room);
             StandinSetError(ERROR_FILE_NOT_FOUND);
             return 0;
         }
         std::u16string shown = name;
-        for (const ShortName &alias : shortNames) {
-            if (alias.hostParent == hostDir && alias.longName == hostName)
-                shown = StandinToWide(alias.shortName);
+        if (shortForm) {
+            for (const ShortName &alias : shortNames) {
+                if (alias.hostParent == hostDir && alias.longName == hostName)
+                    shown = StandinToWide(alias.shortName);
+            }
+        } else {
+            shown = StandinToWide(hostName);
+            for (const WideName &entry : wideNames) {
+                if (entry.hostParent == hostDir && entry.hostName == hostName)
+                    shown = entry.name;
+            }
         }
         result += u"\\" + shown;
         hostDir += "/" + hostName;
     }
-    if (given.empty() || path.back() == u'\\')
+    if (given.empty() || endsInSeparator)
         result += u"\\";
-    DWORD copied = CopyOutWide(result, lpszShortPath, cchBuffer);
+    DWORD copied = CopyOutWide(result, lpszOut, cchBuffer);
     StandinSetError(copied > cchBuffer ? ERROR_INSUFFICIENT_BUFFER : ERROR_SUCCESS);
     return copied;
+}
+
+DWORD GetShortPathNameW(LPCWSTR lpszLongPath, LPWSTR lpszShortPath, DWORD cchBuffer)
+{
+    StandinCall asked = StandinCallNamed("GetShortPathNameW");
+    asked.lpszLongPath = StandinUtf8(lpszLongPath);
+    asked.cchBuffer = cchBuffer;
+    return WidePathForm(asked, lpszLongPath, lpszShortPath, cchBuffer, TRUE);
+}
+
+DWORD GetLongPathNameW(LPCWSTR lpszShortPath, LPWSTR lpszLongPath, DWORD cchBuffer)
+{
+    StandinCall asked = StandinCallNamed("GetLongPathNameW");
+    asked.lpszLongPath = StandinUtf8(lpszShortPath);
+    asked.cchBuffer = cchBuffer;
+    return WidePathForm(asked, lpszShortPath, lpszLongPath, cchBuffer, FALSE);
 }
 
 DWORD GetCurrentDirectoryW(DWORD nBufferLength, LPWSTR lpBuffer)

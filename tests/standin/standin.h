@@ -40,7 +40,10 @@
 //   set in ANSI is converted to UTF-16 for the W calls. GetShortPathNameW
 //   answers as GetShortPathNameA, in UTF-16; where a component has no 8.3
 //   alias it gives the component as it was given, as Windows does on a
-//   volume without 8.3 names.
+//   volume without 8.3 names. GetLongPathNameW gives each component's long
+//   name (a short one records its lpszShortPath as lpszLongPath). Spaces
+//   and dots that end a path's last name are dropped, as Windows' path
+//   rules drop them, unless a backslash follows.
 // - Text: the ANSI code page is 1252 or 932 (set by a test); lead bytes and
 //   MultiByteToWideChar follow it. WideCharToMultiByte converts to that
 //   code page: a character with a form of its own there is converted
@@ -249,6 +252,7 @@ BOOL PathAppendA(LPSTR pszPath, LPCSTR pszMore);
 BOOL PathFileExistsA(LPCSTR pszPath);
 DWORD GetShortPathNameA(LPCSTR lpszLongPath, LPSTR lpszShortPath, DWORD cchBuffer);
 DWORD GetShortPathNameW(LPCWSTR lpszLongPath, LPWSTR lpszShortPath, DWORD cchBuffer);
+DWORD GetLongPathNameW(LPCWSTR lpszShortPath, LPWSTR lpszLongPath, DWORD cchBuffer);
 DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer);
 DWORD GetCurrentDirectoryW(DWORD nBufferLength, LPWSTR lpBuffer);
 BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);

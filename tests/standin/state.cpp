@@ -277,6 +277,7 @@ const struct {
     { "PathFileExistsA", STANDIN_FAILS },
     { "GetShortPathNameA", STANDIN_FAILS },
     { "GetShortPathNameW", STANDIN_FAILS },
+    { "GetLongPathNameW", STANDIN_FAILS },
     { "GetCurrentDirectoryA", STANDIN_FAILS },
     { "GetCurrentDirectoryW", STANDIN_FAILS },
     { "SetCurrentDirectoryA", STANDIN_FAILS },
