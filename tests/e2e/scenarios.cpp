@@ -687,7 +687,7 @@ static void ExpectPreloaded_(int line, Tool *tool)
     Step("%d of the %d DLLs the tool loads first are on this Windows",
          present, (int)(sizeof(PreloadedDlls) / sizeof(PreloadedDlls[0])));
 }
-#define ExpectPreloaded(...) ExpectPreloaded_(__LINE__, __VA_ARGS__)
+#define ExpectPreloaded(...) ExpectPreloaded_(LQ_HERE, __VA_ARGS__)
 
 // DLLs planted beside the tool under the names of system DLLs that system
 // code loads by bare name at run time, as a download folder may hold them.
