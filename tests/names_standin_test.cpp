@@ -33,36 +33,36 @@ const std::u16string LongKanji(125, u'\u753B');
 
 const NameCase Cases[] = {
     // ソフト: the code page holds it, with a trail byte 0x5C; nothing changes.
-    { "tool folder ソフト", TOOL_FOLDER, u"\u30BD\u30D5\u30C8", "\x83\x5c\x83\x74\x83\x67", "SOFT~1", LONG_FORM },
-    { "current directory ソフト", CURRENT_DIRECTORY, u"\u30BD\u30D5\u30C8", "\x83\x5c\x83\x74\x83\x67", "SOFT~1", LONG_FORM },
-    { "profile ソフト", APP_DATA, u"\u30BD\u30D5\u30C8", "\x83\x5c\x83\x74\x83\x67", "SOFT~1", LONG_FORM },
-    { "Send To ソフト", SEND_TO, u"\u30BD\u30D5\u30C8", "\x83\x5c\x83\x74\x83\x67", "SOFT~1", LONG_FORM },
+    { "tool folder ソフト", TOOL_FOLDER, u"\u30BD\u30D5\u30C8", "\x83\x5c\x83\x74\x83\x67", "SOFT~1", LONG_FORM, NULL },
+    { "current directory ソフト", CURRENT_DIRECTORY, u"\u30BD\u30D5\u30C8", "\x83\x5c\x83\x74\x83\x67", "SOFT~1", LONG_FORM, NULL },
+    { "profile ソフト", APP_DATA, u"\u30BD\u30D5\u30C8", "\x83\x5c\x83\x74\x83\x67", "SOFT~1", LONG_FORM, NULL },
+    { "Send To ソフト", SEND_TO, u"\u30BD\u30D5\u30C8", "\x83\x5c\x83\x74\x83\x67", "SOFT~1", LONG_FORM, NULL },
     // Best fit onto another product folder: x\..\..\Lorvi-Q is C:\Lorvi-Q.
-    { "tool folder x\\u00A5..\\u00A5..\\u00A5Lorvi-Q", TOOL_FOLDER, u"x\u00A5..\u00A5..\u00A5Lorvi-Q", NULL, "X_~1", SHORT_FORM },
+    { "tool folder x\\u00A5..\\u00A5..\\u00A5Lorvi-Q", TOOL_FOLDER, u"x\u00A5..\u00A5..\u00A5Lorvi-Q", NULL, "X_~1", SHORT_FORM, NULL },
     // Best fit onto another folder of the same parent, and onto '?'.
-    { "tool folder Jos\\u00E9", TOOL_FOLDER, u"Jos\u00E9", NULL, "JOS~1", SHORT_FORM },
-    { "current directory in Hangul", CURRENT_DIRECTORY, u"\uD55C\uAE00", NULL, "HANGUL~1", SHORT_FORM },
-    { "profile Jos\\u00E9", APP_DATA, u"Jos\u00E9", NULL, "JOS~1", SHORT_FORM },
-    { "Send To with an emoji", SEND_TO, u"SendTo\U0001F4E8", NULL, "SENDTO~1", SHORT_FORM },
+    { "tool folder Jos\\u00E9", TOOL_FOLDER, u"Jos\u00E9", NULL, "JOS~1", SHORT_FORM, NULL },
+    { "current directory in Hangul", CURRENT_DIRECTORY, u"\uD55C\uAE00", NULL, "HANGUL~1", SHORT_FORM, NULL },
+    { "profile Jos\\u00E9", APP_DATA, u"Jos\u00E9", NULL, "JOS~1", SHORT_FORM, NULL },
+    { "Send To with an emoji", SEND_TO, u"SendTo\U0001F4E8", NULL, "SENDTO~1", SHORT_FORM, NULL },
     // No 8.3 name either: nothing may point at the folder.
-    { "tool folder Jos\\u00E9, no 8.3 name", TOOL_FOLDER, u"Jos\u00E9", NULL, NULL, NO_FORM },
-    { "current directory in Hangul, no 8.3 name", CURRENT_DIRECTORY, u"\uD55C\uAE00", NULL, NULL, NO_FORM },
-    { "profile Jos\\u00E9, no 8.3 name", APP_DATA, u"Jos\u00E9", NULL, NULL, NO_FORM },
-    { "Send To with an emoji, no 8.3 name", SEND_TO, u"SendTo\U0001F4E8", NULL, NULL, NO_FORM },
+    { "tool folder Jos\\u00E9, no 8.3 name", TOOL_FOLDER, u"Jos\u00E9", NULL, NULL, NO_FORM, NULL },
+    { "current directory in Hangul, no 8.3 name", CURRENT_DIRECTORY, u"\uD55C\uAE00", NULL, NULL, NO_FORM, NULL },
+    { "profile Jos\\u00E9, no 8.3 name", APP_DATA, u"Jos\u00E9", NULL, NULL, NO_FORM, NULL },
+    { "Send To with an emoji, no 8.3 name", SEND_TO, u"SendTo\U0001F4E8", NULL, NULL, NO_FORM, NULL },
     // A name that ends in a space, beside the folder Windows' path rules
     // make of it ("sp"), which holds pages too.
-    { "tool folder \"sp \"", TOOL_FOLDER, u"sp ", "sp ", "SP~1", LONG_FORM },
-    { "current directory \"sp \"", CURRENT_DIRECTORY, u"sp ", "sp ", "SP~1", LONG_FORM },
-    { "profile \"sp \"", APP_DATA, u"sp ", "sp ", "SP~1", LONG_FORM },
-    { "Send To \"sp \"", SEND_TO, u"sp ", "sp ", "SP~1", LONG_FORM },
+    { "tool folder \"sp \"", TOOL_FOLDER, u"sp ", "sp ", "SP~1", LONG_FORM, NULL },
+    { "current directory \"sp \"", CURRENT_DIRECTORY, u"sp ", "sp ", "SP~1", LONG_FORM, NULL },
+    { "profile \"sp \"", APP_DATA, u"sp ", "sp ", "SP~1", LONG_FORM, NULL },
+    { "Send To \"sp \"", SEND_TO, u"sp ", "sp ", "SP~1", LONG_FORM, NULL },
     // ... and one the code page cannot hold either, used through its 8.3 form.
-    { "current directory \"Jos\\u00E9 \"", CURRENT_DIRECTORY, u"Jos\u00E9 ", NULL, "JOS~2", SHORT_FORM },
-    { "Send To \"Jos\\u00E9 \"", SEND_TO, u"Jos\u00E9 ", NULL, "JOS~2", SHORT_FORM },
+    { "current directory \"Jos\\u00E9 \"", CURRENT_DIRECTORY, u"Jos\u00E9 ", NULL, "JOS~2", SHORT_FORM, NULL },
+    { "Send To \"Jos\\u00E9 \"", SEND_TO, u"Jos\u00E9 ", NULL, "JOS~2", SHORT_FORM, NULL },
     // Too long for MAX_PATH bytes in the code page: the 8.3 form serves.
-    { "tool folder of 125 kanji", TOOL_FOLDER, LongKanji.c_str(), NULL, "GA~1", SHORT_FORM },
-    { "current directory of 125 kanji", CURRENT_DIRECTORY, LongKanji.c_str(), NULL, "GA~1", SHORT_FORM },
-    { "profile of 125 kanji", APP_DATA, LongKanji.c_str(), NULL, "GA~1", SHORT_FORM },
-    { "Send To of 125 kanji", SEND_TO, LongKanji.c_str(), NULL, "GA~1", SHORT_FORM },
+    { "tool folder of 125 kanji", TOOL_FOLDER, LongKanji.c_str(), NULL, "GA~1", SHORT_FORM, NULL },
+    { "current directory of 125 kanji", CURRENT_DIRECTORY, LongKanji.c_str(), NULL, "GA~1", SHORT_FORM, NULL },
+    { "profile of 125 kanji", APP_DATA, LongKanji.c_str(), NULL, "GA~1", SHORT_FORM, NULL },
+    { "Send To of 125 kanji", SEND_TO, LongKanji.c_str(), NULL, "GA~1", SHORT_FORM, NULL },
     // Windows gives no 8.3 form, or none that leads back: as without one.
     { "tool folder Jos\\u00E9, GetShortPathNameW failing", TOOL_FOLDER, u"Jos\u00E9", NULL, "JOS~1", NO_FORM, "GetShortPathNameW" },
     { "current directory in Hangul, GetShortPathNameW failing", CURRENT_DIRECTORY, u"\uD55C\uAE00", NULL, "HANGUL~1", NO_FORM, "GetShortPathNameW" },
