@@ -1,0 +1,28 @@
+# shellcheck shell=bash
+# The test scripts' checks, sourced, never run: a failure counted and said,
+# the verdict at the end, and what /proc says of a process.
+
+failures=0
+
+# fail WHAT: one check failed; says what, and goes on to the next check.
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# finish [NAME]: the verdict, NAME before it if given; exit 1 after a failure.
+finish() {
+  if [ "$failures" -gt 0 ]; then
+    echo "${1:+$1: }$failures failure(s)"
+    exit 1
+  fi
+  echo "${1:+$1: }passed"
+  exit 0
+}
+
+# process_state PID: the process's state letter (R, S, T, Z...), or nothing
+# and status 1 once it is gone. The name in the stat line may hold spaces
+# and parentheses, so the fields are read after its last ")".
+process_state() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  echo "${stat%% *}"
+}
