@@ -367,13 +367,12 @@ static LONG QueryValue(HKEY hKey, LPCSTR valueName, LPDWORD lpType, LPBYTE lpDat
 
 // Records a value query (valueName as the record shows it) and says whether
 // a fault ends it, with the error in *error.
-static BOOL QueryFaulted(LPCSTR callName, HKEY hKey, const std::string &valueName, LPDWORD lpReserved,
-                         LPDWORD lpType, LPBYTE lpData, DWORD room, DWORD *error)
+static BOOL QueryFaulted(LPCSTR callName, HKEY hKey, const std::string &valueName, LPDWORD lpType,
+                         LPBYTE lpData, DWORD room, DWORD *error)
 {
     StandinCall asked = StandinCallNamed(callName);
     asked.hKey = AskedKey(hKey);
     asked.lpValueName = valueName;
-    asked.lpReserved = lpReserved;
     asked.cbData = room;
     return StandinStartCall(asked, ERROR_ACCESS_DENIED, error,
                             { { lpData, room }, { lpType, sizeof(*lpType) } });
@@ -382,10 +381,10 @@ static BOOL QueryFaulted(LPCSTR callName, HKEY hKey, const std::string &valueNam
 LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved,
                       LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData)
 {
+    (void)lpReserved;  // reserved
     DWORD room = lpcbData != NULL ? *lpcbData : 0;
     DWORD error;
-    if (QueryFaulted("RegQueryValueExW", hKey, StandinUtf8(lpValueName), lpReserved, lpType, lpData, room,
-                     &error))
+    if (QueryFaulted("RegQueryValueExW", hKey, StandinUtf8(lpValueName), lpType, lpData, room, &error))
         return (LONG)error;
     std::string name = lpValueName != NULL ? StandinToAnsi(lpValueName, TRUE, NULL) : "";
     return QueryValue(hKey, name.c_str(), lpType, lpData, lpcbData, room, TRUE);
@@ -394,10 +393,10 @@ LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved,
 LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved,
                       LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData)
 {
+    (void)lpReserved;  // reserved
     DWORD room = lpcbData != NULL ? *lpcbData : 0;
     DWORD error;
-    if (QueryFaulted("RegQueryValueExA", hKey, StandinText(lpValueName), lpReserved, lpType, lpData, room,
-                     &error))
+    if (QueryFaulted("RegQueryValueExA", hKey, StandinText(lpValueName), lpType, lpData, room, &error))
         return (LONG)error;
     return QueryValue(hKey, lpValueName, lpType, lpData, lpcbData, room, FALSE);
 }
@@ -405,13 +404,11 @@ LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved,
 LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName,
                    LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData)
 {
+    (void)lpReserved;  // reserved
     DWORD nameRoom = lpcchValueName != NULL ? *lpcchValueName : 0;
     DWORD room = lpcbData != NULL ? *lpcbData : 0;
     StandinCall asked = StandinCallNamed("RegEnumValueA");
     asked.hKey = AskedKey(hKey);
-    asked.dwIndex = dwIndex;
-    asked.cchValueName = nameRoom;
-    asked.lpReserved = lpReserved;
     asked.cbData = room;
     DWORD error;
     if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error))
@@ -445,15 +442,12 @@ LONG RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName,
                    LPDWORD lpReserved, LPSTR lpClass, LPDWORD lpcchClass,
                    PFILETIME lpftLastWriteTime)
 {
+    (void)lpReserved;  // reserved
     (void)lpftLastWriteTime;
     DWORD nameRoom = lpcchName != NULL ? *lpcchName : 0;
     StandinCall asked = StandinCallNamed("RegEnumKeyExA");
     asked.hKey = AskedKey(hKey);
-    asked.dwIndex = dwIndex;
-    asked.cchName = nameRoom;
-    asked.lpReserved = lpReserved;
     asked.lpClass = lpClass;
-    asked.cchClass = lpcchClass != NULL ? *lpcchClass : 0;
     DWORD error;
     if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error))
         return (LONG)error;
