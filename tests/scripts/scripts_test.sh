@@ -57,8 +57,6 @@ processes_of() {
     done 2>/dev/null <"$p/environ"
   done 2>/dev/null || true
 }
-# Whether the process runs (a zombie has ended).
-alive() { local state; state=$(process_state "$1") && [ "$state" != Z ]; }
 describe() { local p; for p; do echo "  $p: $(tr '\0' ' ' 2>/dev/null <"/proc/$p/cmdline")"; done; }
 
 # Nothing of the case runs any more, and TMPDIR holds nothing but what is

@@ -26,3 +26,7 @@ process_state() {
   stat=${stat##*) }
   echo "${stat%% *}"
 }
+
+# alive PID: whether the process runs. A zombie has ended; bash reaps its
+# own children as they end, so a child of the script may be gone already.
+alive() { local state; state=$(process_state "$1") && [ "$state" != Z ]; }
