@@ -10,7 +10,12 @@ usage() { echo "usage: $0 LQ_SETUP_EXE E2E_DRIVER_EXE PLANTED_DLL PLANT_CONTROL_
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../support/check.sh"
 outer=$(mktemp -d "${TMPDIR:-/tmp}/lq_release_stopped.XXXXXX")
-trap 'rm -rf "$outer"' EXIT
+# Stopped itself, it stops the release test it runs the same way first.
+pid=
+trap 'trap "" INT TERM HUP; set +e; [ -z "$pid" ] || { kill -TERM "$pid"; wait "$pid"; } 2>/dev/null; rm -rf "$outer"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
 
 # The processes whose environment holds TMPDIR=$1: the test's and all it
 # started, wherever they went.
@@ -63,5 +68,6 @@ for row in "${cases[@]}"; do
   fi
   [ -z "$(ls -A "$tmp")" ] || fail "$case: left in TMPDIR: $(ls -A "$tmp")"
   rm -rf "$tmp"
+  pid=
 done
 finish
