@@ -17,17 +17,6 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
 
-# The processes whose environment holds TMPDIR=$1: the test's and all it
-# started, wherever they went.
-processes_with_tmpdir() {
-  local p line
-  for p in /proc/[0-9]*; do
-    while IFS= read -r -d '' line; do
-      [ "$line" = "TMPDIR=$1" ] && { echo "${p#/proc/}"; break; }
-    done 2>/dev/null <"$p/environ"
-  done 2>/dev/null || true
-}
-
 # (the test, its arguments, the log whose release is building when the
 # signal comes, the signal, the exit code it gives)
 cases=(
@@ -61,7 +50,7 @@ for row in "${cases[@]}"; do
   wait "$pid" || rc=$?
   [ "$rc" = "$want_rc" ] || fail "$case: exit $rc, expected $want_rc: $(tail -3 "$outer/out")"
   [ $((SECONDS - start)) -le 30 ] || fail "$case: took $((SECONDS - start)) s to stop"
-  left=$(processes_with_tmpdir "$tmp")
+  left=$(processes_with "TMPDIR=$tmp")
   if [ -n "$left" ]; then
     fail "$case: still running: $(for p in $left; do tr '\0' ' ' 2>/dev/null <"/proc/$p/cmdline"; echo; done)"
     kill -KILL $left 2>/dev/null || true

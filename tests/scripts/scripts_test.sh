@@ -47,16 +47,9 @@ on_exit() {
   rm -rf "$work"
 }
 
-# The processes whose environment names a Wine prefix under $1: Wine's own
-# and the X server a session started for it.
-processes_of() {
-  local p line
-  for p in /proc/[0-9]*; do
-    while IFS= read -r -d '' line; do
-      case $line in "WINEPREFIX=$1"*) echo "${p#/proc/}"; break ;; esac
-    done 2>/dev/null <"$p/environ"
-  done 2>/dev/null || true
-}
+# The processes of a Wine prefix at or under $1: Wine's own and the X
+# server a session started for it.
+processes_of() { processes_with "WINEPREFIX=$1"; }
 describe() { local p; for p; do echo "  $p: $(tr '\0' ' ' 2>/dev/null <"/proc/$p/cmdline")"; done; }
 
 # Nothing of the case runs any more, and TMPDIR holds nothing but what is

@@ -27,6 +27,18 @@ process_state() {
   echo "${stat%% *}"
 }
 
+# processes_with NAME=VALUE: the pids of the processes whose environment
+# has NAME set to VALUE or to a path below it: a Wine session's own (its
+# WINEPREFIX) or a test's children (its TMPDIR), wherever they went.
+processes_with() {
+  local p line
+  for p in /proc/[0-9]*; do
+    while IFS= read -r -d '' line; do
+      case $line in "$1" | "$1"/*) echo "${p#/proc/}"; break ;; esac
+    done 2>/dev/null <"$p/environ"
+  done 2>/dev/null || true
+}
+
 # alive PID: whether the process runs. A zombie has ended; bash reaps its
 # own children as they end, so a child of the script may be gone already.
 alive() { local state; state=$(process_state "$1") && [ "$state" != Z ]; }
