@@ -22,8 +22,11 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "res/resource.h"
+#include "tests/e2e/tool_windows.h"
+
 // The boxes TICKS speaks of, in its order.
-static const int TickBoxIds[] = { 1000, 1001, 1002 };
+static const int TickBoxIds[] = { IDC_VIEW_IMAGE, IDC_LIST_IMAGES, IDC_SENDTO };
 enum { TICK_COUNT = sizeof(TickBoxIds) / sizeof(TickBoxIds[0]) };
 static char Ticks[TICK_COUNT + 1];
 
@@ -53,58 +56,6 @@ static double NowUs(void)
     return (double)now.QuadPart * 1e6 / (double)Frequency.QuadPart;
 }
 
-// What FindWindows looks for among the process's top-level windows.
-struct WindowSearch {
-    DWORD processId;
-    HWND owner;    // NULL: the unowned main dialog; else a box owned by it
-    HWND found;
-};
-
-static BOOL CALLBACK MatchWindow(HWND hWnd, LPARAM lParam)
-{
-    WindowSearch *search = (WindowSearch *)lParam;
-    DWORD processId = 0;
-    GetWindowThreadProcessId(hWnd, &processId);
-    if (processId != search->processId || !IsWindowVisible(hWnd))
-        return TRUE;
-    char className[16];
-    if (!GetClassNameA(hWnd, className, sizeof(className)) || strcmp(className, "#32770") != 0)
-        return TRUE;
-    HWND owner = GetWindow(hWnd, GW_OWNER);
-    if (search->owner == NULL ? owner != NULL : owner != search->owner)
-        return TRUE;
-    search->found = hWnd;
-    return FALSE;
-}
-
-static HWND FindVisibleDialog(DWORD processId, HWND owner)
-{
-    WindowSearch search = { processId, owner, NULL };
-    EnumWindows(MatchWindow, (LPARAM)&search);
-    return search.found;
-}
-
-// Any visible dialog of the process that has an owner: a message box.
-static BOOL CALLBACK MatchOwnedWindow(HWND hWnd, LPARAM lParam)
-{
-    WindowSearch *search = (WindowSearch *)lParam;
-    DWORD processId = 0;
-    GetWindowThreadProcessId(hWnd, &processId);
-    if (processId == search->processId && IsWindowVisible(hWnd) &&
-        GetWindow(hWnd, GW_OWNER) != NULL) {
-        search->found = hWnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-static HWND FindOwnedWindow(DWORD processId)
-{
-    WindowSearch search = { processId, NULL, NULL };
-    EnumWindows(MatchOwnedWindow, (LPARAM)&search);
-    return search.found;
-}
-
 static void SamplePeak(HANDLE hProcess, SIZE_T *peak)
 {
     PROCESS_MEMORY_COUNTERS counters;
@@ -115,7 +66,7 @@ static void SamplePeak(HANDLE hProcess, SIZE_T *peak)
         *peak = counters.PeakWorkingSetSize;
 }
 
-static void Fail(const Program *program, const char *what)
+static void RunFailed(const Program *program, const char *what)
 {
     fprintf(stderr, "bench_driver: %s: %s\n", program->name, what);
 }
@@ -124,36 +75,34 @@ static void Fail(const Program *program, const char *what)
 static BOOL RunOnce(const Program *program, RunResult *result)
 {
     ZeroMemory(result, sizeof(*result));
-    STARTUPINFOA startup;
-    ZeroMemory(&startup, sizeof(startup));
-    startup.cb = sizeof(startup);
     PROCESS_INFORMATION process;
-    char commandLine[MAX_PATH + 2];
-    wsprintfA(commandLine, "\"%s\"", program->path);
 
     // Started from its own folder, as from Explorer.
     double started = NowUs();
-    if (!CreateProcessA(program->path, commandLine, NULL, NULL, FALSE, 0, NULL,
-                        program->folder, &startup, &process)) {
-        Fail(program, "CreateProcess failed");
+    if (!StartProgram(program->path, "", program->folder, &process)) {
+        RunFailed(program, "CreateProcess failed");
         return FALSE;
     }
     CloseHandle(process.hThread);
 
     BOOL ok = FALSE;
-    HWND hDlg = NULL;
+    HWND hDlg = NULL, hMessage = NULL;
     double deadline = started + StageTimeoutMs * 1000.0;
-    while ((hDlg = FindVisibleDialog(process.dwProcessId, NULL)) == NULL) {
-        if (FindOwnedWindow(process.dwProcessId) != NULL) {
-            Fail(program, "a message box came up before the dialog (pages missing?)");
+    for (;;) {
+        // Every program's dialog has an OK button, the tool's and the baselines'.
+        FindDialogWindows(process.dwProcessId, IDOK, &hDlg, &hMessage);
+        if (hDlg != NULL && IsWindowVisible(hDlg))
+            break;
+        if (hMessage != NULL) {
+            RunFailed(program, "a message box came up before the dialog (pages missing?)");
             goto done;
         }
         if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) {
-            Fail(program, "exited before showing its dialog");
+            RunFailed(program, "exited before showing its dialog");
             goto done;
         }
         if (NowUs() > deadline) {
-            Fail(program, "no visible dialog");
+            RunFailed(program, "no visible dialog");
             goto done;
         }
         SamplePeak(process.hProcess, &result->peakBytes);
@@ -180,7 +129,8 @@ static BOOL RunOnce(const Program *program, RunResult *result)
             if (wait == WAIT_OBJECT_0)
                 break;
             SamplePeak(process.hProcess, &result->peakBytes);
-            HWND hMessage = FindVisibleDialog(process.dwProcessId, hDlg);
+            HWND hShown;
+            FindDialogWindows(process.dwProcessId, IDOK, &hShown, &hMessage);
             if (hMessage != NULL) {
                 double shown = NowUs();
                 if (result->boxUs == 0)
@@ -192,7 +142,7 @@ static BOOL RunOnce(const Program *program, RunResult *result)
                 boxWait += NowUs() - shown;
             }
             if (NowUs() > deadline) {
-                Fail(program, "did not exit after OK");
+                RunFailed(program, "did not exit after OK");
                 goto done;
             }
         }

@@ -8,15 +8,14 @@ tests=${1:?usage: standin_folder_test.sh TEST_EXECUTABLE}
 export TMPDIR
 TMPDIR=$(mktemp -d "${TMPDIR:-/tmp}/lq_standin_folder.XXXXXX")
 trap 'rm -rf "$TMPDIR"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/support/check.sh"
 
 "$tests" --gtest_repeat=-1 >"$TMPDIR/out" 2>&1 &
 pid=$!
 # Each test makes its folder and removes it again: the process is stopped
 # (SIGSTOP) until it is caught holding one, outside the moments it holds
 # SIGTERM off to change it, and the SIGTERM comes then.
-stopped() { local stat; stat=$(cat "/proc/$pid/stat") && stat=${stat##*) } && [ "${stat%% *}" = T ]; }
+stopped() { [ "$(process_state "$pid")" = T ]; }
 term_blocked() { (( 0x$(sed -n 's/^SigBlk:\t//p' "/proc/$pid/status") & (1 << 14) )); }
 seen=0
 for _ in $(seq 2000); do
@@ -35,5 +34,4 @@ wait "$pid" || rc=$?
 left=$(ls "$TMPDIR" | grep '^lq-standin-' || true)
 [ -z "$left" ] || fail "left in TMPDIR after SIGTERM: $left"
 
-[ $failures = 0 ] || exit 1
-echo "passed"
+finish

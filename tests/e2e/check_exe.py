@@ -8,9 +8,11 @@ version, application manifest, each manifest element where Windows reads it)."""
 import os
 import struct
 import sys
-import xml.etree.ElementTree as ET
 
 import pefile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+from checks import check, check_manifest, failures  # noqa: E402  (the path first)
 
 # All KnownDLLs, so none of them is looked for in the folder the tool was
 # started from; a runtime DLL (libgcc, libstdc++, libssp, winpthread) would be.
@@ -25,26 +27,6 @@ RELOCS_STRIPPED = 0x0001  # IMAGE_FILE_: ASLR can't move a file without them
 # the program for one made before Vista.
 WINDOWS_7 = (6, 1)
 
-ASM_V1 = '{urn:schemas-microsoft-com:asm.v1}'
-ASM_V3 = '{urn:schemas-microsoft-com:asm.v3}'
-WINDOWS_SETTINGS_2005 = '{http://schemas.microsoft.com/SMI/2005/WindowsSettings}'
-WINDOWS_SETTINGS_2019 = '{http://schemas.microsoft.com/SMI/2019/WindowsSettings}'
-COMPAT = '{urn:schemas-microsoft-com:compatibility.v1}'
-SUPPORTED_OS = [
-    '{35138b9a-5d96-4fbd-8e2d-a2440225f93a}',  # Windows 7
-    '{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}',  # Windows 8
-    '{1f676c76-80e1-4239-95bb-83d0f6d0da78}',  # Windows 8.1
-    '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}',  # Windows 10 and 11
-]
-# Settings a manifest may carry that this program must not: it has MAX_PATH
-# buffers; GDI scaling and per-monitor modes are not what its dialog is laid
-# out for.
-FORBIDDEN_SETTINGS = ['longPathAware', 'gdiScaling', 'dpiAwareness']
-# The code page its texts are written in, by the locale's name: Windows 11
-# gives the process code page 932 whatever the system's. UTF-8 or Legacy
-# there would garble them; Windows 10 knows only UTF-8 and ignores ja-JP.
-ACTIVE_CODE_PAGE = 'ja-JP'
-
 BUTTON, STATIC = 0x0080, 0x0082
 CHILD = 0x50000000  # WS_CHILD | WS_VISIBLE
 # (class, id, text, x, y, cx, cy, style), in template order.
@@ -58,18 +40,10 @@ CONTROLS = [
     (STATIC, 0xFFFF, None, 7, 66, 189, 8, CHILD | 0x00020000 | 0x0001),                    # WS_GROUP | SS_CENTER
 ]
 
-failures = []
-
 
 # The only UTF-16 calls outside KERNEL32: they read the folders the tool
 # takes from Windows a second time, to check that the ANSI name is exact.
 FOLDER_NAME_READERS = {'RegQueryValueExW', 'SHGetSpecialFolderPathW'}
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-        print('FAIL:', what)
-
 
 def read_sz_or_ord(data, pos):
     """A template field: 0 (none), 0xFFFF + ordinal, or a UTF-16 string."""
@@ -161,70 +135,6 @@ def check_version(pe):
                             fixed.FileVersionLS >> 16, fixed.FileVersionLS & 0xFFFF)
 
 
-def local(tag):
-    return tag.rsplit('}', 1)[-1]
-
-
-# Where Windows reads each element, below the root assembly element.
-PLACES = {
-    'assemblyIdentity': [ASM_V1 + 'assemblyIdentity',
-                         ASM_V1 + 'dependency/' + ASM_V1 + 'dependentAssembly/' + ASM_V1 + 'assemblyIdentity'],
-    'requestedExecutionLevel': ['/'.join(ASM_V3 + t for t in ('trustInfo', 'security', 'requestedPrivileges',
-                                                            'requestedExecutionLevel'))],
-    'supportedOS': [COMPAT + 'compatibility/' + COMPAT + 'application/' + COMPAT + 'supportedOS'],
-    'dpiAware': [ASM_V3 + 'application/' + ASM_V3 + 'windowsSettings/' + WINDOWS_SETTINGS_2005 + 'dpiAware'],
-    'activeCodePage': [ASM_V3 + 'application/' + ASM_V3 + 'windowsSettings/' + WINDOWS_SETTINGS_2019
-                       + 'activeCodePage'],
-}
-
-
-def check_manifest(data, version):
-    """asInvoker without UI access, the supported systems, system DPI awareness,
-    code page 932 by the locale's name, Common Controls 6; nothing that elevates."""
-    try:
-        root = ET.fromstring(data)
-    except ET.ParseError as error:
-        check(False, 'manifest is not XML: %s' % error)
-        return
-    check(root.tag == ASM_V1 + 'assembly' and root.get('manifestVersion') == '1.0',
-          'manifest root %s version %r' % (root.tag, root.get('manifestVersion')))
-    identity = root.find(ASM_V1 + 'assemblyIdentity')
-    got = None if identity is None else (identity.get('type'), identity.get('version'),
-                                         identity.get('processorArchitecture'))
-    check(got == ('win32', version, 'x86'), 'manifest identity %r, expected win32 %s x86' % (got, version))
-
-    levels = [(e.get('level'), e.get('uiAccess')) for e in root.iter()
-              if local(e.tag) == 'requestedExecutionLevel']
-    check(levels == [('asInvoker', 'false')],
-          'execution levels %r (one asInvoker, uiAccess false, expected)' % levels)
-
-    systems = [e.get('Id') for e in root.findall(COMPAT + 'compatibility/' + COMPAT + 'application/'
-                                                 + COMPAT + 'supportedOS')]
-    check(systems == SUPPORTED_OS, 'supportedOS %r, expected %r' % (systems, SUPPORTED_OS))
-
-    aware = [e for e in root.iter() if local(e.tag) == 'dpiAware']
-    check(len(aware) == 1 and (aware[0].text or '').strip() == 'true',
-          'dpiAware %r (one, true, expected)' % [(e.tag, e.text) for e in aware])
-    pages = [(e.text or '').strip() for e in root.iter() if local(e.tag) == 'activeCodePage']
-    check(pages == [ACTIVE_CODE_PAGE], 'activeCodePage %r, expected one, %s' % (pages, ACTIVE_CODE_PAGE))
-    # Where each element stands: one anywhere else is one Windows never reads
-    # (dpiAware, for example, only in an asm.v3 application's windowsSettings).
-    for name, paths in PLACES.items():
-        anywhere = [e for e in root.iter() if local(e.tag) == name]
-        placed = [e for path in paths for e in root.findall(path)]
-        check(len(anywhere) == len(placed), '%s: %d in the manifest, %d where Windows reads it'
-              % (name, len(anywhere), len(placed)))
-    forbidden = sorted({local(e.tag) for e in root.iter() if local(e.tag) in FORBIDDEN_SETTINGS})
-    check(not forbidden, 'manifest must not set %r' % forbidden)
-
-    dependencies = [(e.get('type'), e.get('name'), e.get('version'), e.get('processorArchitecture'),
-                     e.get('publicKeyToken'), e.get('language'))
-                    for e in root.findall(ASM_V1 + 'dependency/' + ASM_V1 + 'dependentAssembly/'
-                                          + ASM_V1 + 'assemblyIdentity')]
-    want = [('win32', 'Microsoft.Windows.Common-Controls', '6.0.0.0', 'x86', '6595b64144ccf1df', '*')]
-    check(dependencies == want, 'manifest dependencies %r, expected %r' % (dependencies, want))
-
-
 def check_dll_search(pe, data):
     """The DLL search is restricted first thing: the shipped build looks
     SetDefaultDllDirectories up by name in KERNEL32 (a build that does not
@@ -238,6 +148,8 @@ def check_dll_search(pe, data):
     for name in ('GetModuleHandleA', 'GetProcAddress', 'SetDllDirectoryA', 'GetSystemDirectoryA',
                  'LoadLibraryExA'):
         check(name in kernel32, 'the DLL search: %s not imported' % name)
+
+
 
 
 # What the program may weigh, unsigned: a dialog and a few calls.

@@ -7,35 +7,13 @@
 #include "tests/support/expected_texts.h"
 #include "tests/support/machine.h"
 
-struct FindContext {
-    DWORD processId;
-    HWND hDlg;
-    HWND hBox;
-};
-
-static BOOL CALLBACK FindToolWindow(HWND hWnd, LPARAM lParam)
-{
-    FindContext *context = (FindContext *)lParam;
-    DWORD processId = 0;
-    GetWindowThreadProcessId(hWnd, &processId);
-    char className[64];
-    if (processId != context->processId || !GetClassNameA(hWnd, className, sizeof(className)) ||
-        lstrcmpA(className, ExpectedDialogClass))
-        return TRUE;
-    if (GetDlgItem(hWnd, IDC_VIEW_IMAGE))
-        context->hDlg = hWnd;
-    else if (IsWindowVisible(hWnd))
-        context->hBox = hWnd;
-    return TRUE;
-}
-
+// The tool's dialog is the one with its first box.
 void FindToolWindows(Tool *tool, HWND *hBox)
 {
-    FindContext context = { tool->pi.dwProcessId, NULL, NULL };
-    EnumWindows(FindToolWindow, (LPARAM)&context);
-    if (context.hDlg)
-        tool->hDlg = context.hDlg;
-    *hBox = context.hBox;
+    HWND hDlg;
+    FindDialogWindows(tool->pi.dwProcessId, IDC_VIEW_IMAGE, &hDlg, hBox);
+    if (hDlg)
+        tool->hDlg = hDlg;
 }
 
 // Waits until the tool's thread has handled everything sent to it so far.
@@ -44,19 +22,6 @@ void Settle(HWND hWnd)
     DWORD_PTR result;
     SendMessageTimeoutA(hWnd, WM_NULL, 0, 0, SMTO_NORMAL, WaitLimit, &result);
     Sleep(100);  // let the X server show the last painting
-}
-
-BOOL StartProgram(LPCSTR exe, LPCSTR arguments, LPCSTR currentDirectory, PROCESS_INFORMATION *pi)
-{
-    char commandLine[2 * MAX_PATH];
-    if (lstrlenA(exe) + lstrlenA(arguments) + 4 > (int)sizeof(commandLine))
-        return FALSE;
-    wsprintfA(commandLine, "\"%s\"%s%s", exe, arguments[0] ? " " : "", arguments);
-    STARTUPINFOA si;
-    memset(&si, 0, sizeof(si));
-    si.cb = sizeof(si);
-    memset(pi, 0, sizeof(*pi));
-    return CreateProcessA(exe, commandLine, NULL, NULL, FALSE, 0, NULL, currentDirectory, &si, pi);
 }
 
 static void StartTool(Tool *tool, LPCSTR toolFolder, LPCSTR arguments, LPCSTR currentDirectory)

@@ -71,6 +71,10 @@ BOOL StartProgram(LPCSTR exe, LPCSTR arguments, LPCSTR currentDirectory, PROCESS
 // has handled everything sent to it so far.
 int CheckState(Tool *tool, int id);
 void FindToolWindows(Tool *tool, HWND *hBox);
+// The same for any dialog program (the benchmark's too): *hDlg its dialog,
+// the one without an owner that has the control mainId, visible or not;
+// *hBox another visible dialog window of the process, a message box.
+void FindDialogWindows(DWORD processId, int mainId, HWND *hDlg, HWND *hBox);
 void PressButton(Tool *tool, int id);
 void SendKey(WORD key);
 void PressKey(Tool *tool, WORD key, const char *name);

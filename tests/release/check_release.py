@@ -5,25 +5,20 @@
   check_release.py text FILE SOURCE ja|en  FILE is SOURCE (UTF-8, LF) with CR LF, in code
                                            page 932 (ja) or UTF-8 with a byte-order mark
                                            (en), and SOURCE is written in that language
-  check_release.py manifest EXE            EXE's manifest asks for asInvoker, is dpiAware and
-                                           asks for code page 932 (activeCodePage ja-JP)
+  check_release.py manifest EXE            EXE's one manifest asks for asInvoker, is dpiAware and
+                                           asks for code page 932 (activeCodePage ja-JP), each
+                                           element where Windows reads it
   check_release.py unsigned-again FILE EXE FILE, a signed EXE with its signature taken off by
                                            osslsigncode, is EXE as osslsigncode leaves it"""
+import os
 import re
 import struct
 import sys
 import time
-import xml.etree.ElementTree as ET
 import zipfile
 
-failures = []
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-        print('FAIL:', what)
-
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+from checks import application_manifests, check, check_manifest, failures  # noqa: E402  (the path first)
 
 def check_zip(path, epoch, names):
     # DOS times are local times: the release writes them in UTC, 2 s apart.
@@ -96,32 +91,14 @@ def check_text(path, source, language):
         check(False, '%s: %d bytes, expected %d' % (path, len(got), len(want)))
 
 
-def check_manifest(exe):
+def check_kit_manifest(exe):
+    """The test kit's driver: its one manifest as the tool's, without an identity or
+    Common Controls (it has no dialog of its own)."""
     import pefile
-    pe = pefile.PE(exe)
-    table = getattr(pe, 'DIRECTORY_ENTRY_RESOURCE', None)
-    manifests = [pe.get_data(lang.data.struct.OffsetToData, lang.data.struct.Size)
-                 for kind in (table.entries if table else []) if kind.id == 24
-                 for name in kind.directory.entries if name.id == 1
-                 for lang in name.directory.entries]
+    manifests = application_manifests(pefile.PE(exe))
     check(len(manifests) == 1, '%s has %d application manifests (type 24, id 1)' % (exe, len(manifests)))
-    if len(manifests) != 1:
-        return
-    root = ET.fromstring(manifests[0])
-    asm_v3 = '{urn:schemas-microsoft-com:asm.v3}'
-    level = root.find('/'.join(asm_v3 + t for t in ('trustInfo', 'security', 'requestedPrivileges',
-                                                     'requestedExecutionLevel')))
-    got = None if level is None else (level.get('level'), level.get('uiAccess'))
-    check(got == ('asInvoker', 'false'), '%s: execution level %r, expected asInvoker' % (exe, got))
-    aware = root.find(asm_v3 + 'application/' + asm_v3 + 'windowsSettings/'
-                      + '{http://schemas.microsoft.com/SMI/2005/WindowsSettings}dpiAware')
-    got = None if aware is None else (aware.text or '').strip()
-    check(got == 'true', '%s: dpiAware %r, expected true' % (exe, got))
-    # Windows 11 runs the kit's driver with code page 932 on any system locale.
-    pages = root.findall(asm_v3 + 'application/' + asm_v3 + 'windowsSettings/'
-                         + '{http://schemas.microsoft.com/SMI/2019/WindowsSettings}activeCodePage')
-    got = [(e.text or '').strip() for e in pages]
-    check(got == ['ja-JP'], '%s: activeCodePage %r, expected ja-JP' % (exe, got))
+    if len(manifests) == 1:
+        check_manifest(manifests[0], None, common_controls=False)
 
 
 def check_unsigned_again(path, exe):
@@ -157,7 +134,7 @@ def main(argv):
     elif len(argv) == 5 and argv[1] == 'text' and argv[4] in ('ja', 'en'):
         check_text(argv[2], argv[3], argv[4])
     elif len(argv) == 3 and argv[1] == 'manifest':
-        check_manifest(argv[2])
+        check_kit_manifest(argv[2])
     elif len(argv) == 4 and argv[1] == 'unsigned-again':
         check_unsigned_again(argv[2], argv[3])
     else:

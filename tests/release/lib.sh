@@ -1,17 +1,16 @@
 # shellcheck shell=bash
 # The release tests' shared start, sourced by each: a temporary folder that
-# goes when the test ends, copies of the sources, a release run, and the
-# failure count. The checkout's own dist/ and build/ are never touched.
+# goes when the test ends, also when it is stopped, copies of the sources
+# and a release run. The checkout's own dist/ and build/ are never touched.
 checkout=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+. "$checkout/tests/support/check.sh"
+# The scripts' own way with signals: a long step runs in the background
+# (lq_run, lq_start) and the test waits for it, so that SIGINT, SIGTERM or
+# SIGHUP stops it at once; a foreground release would run on, writing into
+# the folder the EXIT trap has just removed.
+. "$checkout/scripts/lib.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/lq_release.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-finish() {
-  [ $failures = 0 ] || { echo "FAILED: $failures"; exit 1; }
-  echo passed
-}
+lq_at_exit 'lq_stop_children; rm -rf "$work"'
 
 # copy_sources DIR: the checkout as a clean clone holds it, without build
 # output, so that a release is built from files that stay as they are
@@ -22,11 +21,13 @@ copy_sources() {
     tar -C "$1" -xf -
 }
 
-# run_release NAME SOURCE: SOURCE's scripts/release.sh into $work/NAME (its
-# dist/) with the build folder $work/build-NAME and the log $work/NAME.log;
-# returns its status. Signing variables come from the caller's prefix.
+# run_release NAME SOURCE [DIST]: SOURCE's scripts/release.sh into DIST
+# ($work/NAME unless given) with the build folder $work/build-NAME and the
+# log $work/NAME.log; returns its status. Signing variables come from the
+# caller's prefix.
 run_release() {
-  LQ_DIST_DIR=$work/$1 LQ_BUILD_DIR=$work/build-$1 bash "$2/scripts/release.sh" >"$work/$1.log" 2>&1
+  lq_run --log "$work/$1.log" env LQ_DIST_DIR="${3:-$work/$1}" LQ_BUILD_DIR="$work/build-$1" \
+    bash "$2/scripts/release.sh"
 }
 
 # check_release ARGS...: tests/release/check_release.py, its failures counted.

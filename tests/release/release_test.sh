@@ -112,6 +112,7 @@ for row in "INT|130" "HUP|129"; do
     env --default-signal=INT,HUP bash "$release_sh" >interrupted.log 2>&1 &
   release_pid=$!
   set +m
+  lq_children+=("$release_pid")  # stopped with the test if the test is stopped
   for _ in $(seq 600); do
     grep -q '^release: building' interrupted.log && break
     kill -0 $release_pid 2>/dev/null || break
@@ -121,6 +122,7 @@ for row in "INT|130" "HUP|129"; do
   kill "-$signal" -- -$release_pid 2>/dev/null || fail "the release ended before SIG$signal: $(tail -3 interrupted.log)"
   status=0
   wait $release_pid || status=$?
+  lq_forget "$release_pid"
   [ "$status" = "$want_status" ] || fail "the release after SIG$signal: exit $status, expected $want_status"
   grep -q '^release: interrupted, cleaning up' interrupted.log ||
     fail "the release after SIG$signal does not say it was interrupted: $(tail -3 interrupted.log)"

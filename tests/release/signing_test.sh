@@ -50,9 +50,8 @@ tsa_name = no
 ess_cert_id_chain = no
 ess_cert_id_alg = sha256
 EOF
-/usr/bin/python3 "$checkout/tests/release/timestamp_server.py" tsa.cnf tsa.url tsa.log 2>tsa.err &
-tsa_pid=$!
-trap 'kill $tsa_pid 2>/dev/null || true; rm -rf "$work"' EXIT
+# Stopped with the other steps when the test ends.
+lq_start --err tsa.err /usr/bin/python3 "$checkout/tests/release/timestamp_server.py" tsa.cnf tsa.url tsa.log
 for _ in $(seq 100); do [ -s tsa.url ] && break; sleep 0.1; done
 [ -s tsa.url ] || { cat tsa.err; fail "the time-stamp server did not start"; finish; }
 tsa_url=$(cat tsa.url)
@@ -134,9 +133,7 @@ done
 # whole.
 before=$(sums_of signed)
 start=$SECONDS
-if LQ_SIGN_PKCS12=$work/signer.p12 LQ_SIGN_PASSWORD=not-$password \
-   LQ_DIST_DIR=$work/signed LQ_BUILD_DIR=$work/build-wrong \
-   bash "$root/scripts/release.sh" >wrong.log 2>&1; then
+if LQ_SIGN_PKCS12=$work/signer.p12 LQ_SIGN_PASSWORD=not-$password run_release wrong "$root" "$work/signed"; then
   fail "a release was made with the wrong password"
 else
   grep -q "^release: $work/signer.p12 does not open with LQ_SIGN_PASSWORD" wrong.log ||
@@ -154,8 +151,7 @@ grep -qF -- "$password" wrong.log && fail "the refused release printed the passw
 # not answer): it says so and leaves the last good release whole, with
 # nothing of its own beside it.
 if LQ_SIGN_PKCS12=$work/signer.p12 LQ_SIGN_PASSWORD=$password LQ_SIGN_TIMESTAMP_URL=http://127.0.0.1:9/ \
-   LQ_DIST_DIR=$work/signed LQ_BUILD_DIR=$work/build-no-tsa \
-   bash "$root/scripts/release.sh" >no-tsa.log 2>&1; then
+   run_release no-tsa "$root" "$work/signed"; then
   fail "a release was made with a time-stamp server that does not answer"
 else
   grep -q '^release: signing failed' no-tsa.log || { cat no-tsa.log; fail "the release without its time-stamp server failed, but not at signing"; }

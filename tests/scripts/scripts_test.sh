@@ -3,14 +3,24 @@
 # in a folder whose name has a space and Japanese in it, as a user's own
 # folder may, so that the checkout's dist/ and .wine/ stay as they are, with
 # a TMPDIR of their own that must be empty again afterwards.
-# usage: tests/scripts/scripts_test.sh GROUP LQ_SETUP_EXE
 # The groups, and what each checks, are listed in tests/scripts/groups.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-group=${1:?usage: scripts_test.sh GROUP LQ_SETUP_EXE}
-exe=$(realpath "${2:?usage: scripts_test.sh GROUP LQ_SETUP_EXE}")
 checkout=$(cd "$here/../.." && pwd)
-grep -q "^$group " "$here/groups" || { echo "scripts_test.sh: no group $group in $here/groups" >&2; exit 2; }
+usage() {
+  echo "usage: tests/scripts/scripts_test.sh GROUP LQ_SETUP_EXE"
+  echo "GROUP: $(sed -n 's/^\([a-z_]*\) .*/\1/p' "$here/groups" | tr '\n' ' ')(tests/scripts/groups says what each checks)"
+}
+refuse() { echo "scripts_test.sh: $*" >&2; usage >&2; exit 2; }
+case ${1:-} in
+  -h|--help) [ $# = 1 ] || refuse "unexpected argument: $2"; usage; exit 0 ;;
+  -*) refuse "unknown argument: $1" ;;
+esac
+[ $# = 2 ] || refuse "expected a group and the lq_setup.exe to run, got $# argument(s)"
+group=$1
+grep -q "^$group " "$here/groups" || refuse "unknown group: $group"
+[ -f "$2" ] || refuse "no lq_setup.exe at $2"
+exe=$(realpath "$2")
 
 work=$(realpath -m "${LQ_TEST_WORK:-$PWD/scripts_test_$group}")
 rm -rf "$work"
@@ -18,16 +28,17 @@ mkdir -p "$work/tmp"
 copy="$work/my work/ツール/lq"
 mkdir -p "$copy"
 cp -r "$checkout/scripts" "$checkout/samples" "$checkout/.ci" "$copy/"
-mkdir -p "$copy/bench"
+mkdir -p "$copy/bench" "$copy/tests/support"
 cp "$checkout/bench/run.sh" "$copy/bench/"
+cp -r "$checkout/tests/scripts" "$copy/tests/"
+cp "$checkout/tests/support/check.sh" "$copy/tests/support/"
 export TMPDIR=$work/tmp
 unset DISPLAY LQ_E2E_KEEP LQ_WINEPREFIX LQ_EXE LQ_SCREENSHOT LQ_SCREENSHOT_MESSAGE LQ_JOBS
-# Every script of ours.
+# Every script of ours, and this one.
 scripts=(scripts/install-deps.sh scripts/release.sh scripts/run.sh scripts/screenshot.sh
-         scripts/test.sh scripts/wine-session.sh bench/run.sh)
+         scripts/test.sh scripts/wine-session.sh bench/run.sh tests/scripts/scripts_test.sh)
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$checkout/tests/support/check.sh"
 trap 'on_exit' EXIT
 on_exit() {
   # Whatever a failed case left running goes, and the work folder with it.
@@ -36,23 +47,9 @@ on_exit() {
   rm -rf "$work"
 }
 
-# The processes whose environment names a Wine prefix under $1: Wine's own
-# and the X server a session started for it.
-processes_of() {
-  local p line
-  for p in /proc/[0-9]*; do
-    while IFS= read -r -d '' line; do
-      case $line in "WINEPREFIX=$1"*) echo "${p#/proc/}"; break ;; esac
-    done 2>/dev/null <"$p/environ"
-  done 2>/dev/null || true
-}
-# Whether the process runs (a zombie has ended).
-alive() {
-  local stat
-  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
-  stat=${stat##*) }
-  [ "${stat%% *}" != Z ]
-}
+# The processes of a Wine prefix at or under $1: Wine's own and the X
+# server a session started for it.
+processes_of() { processes_with "WINEPREFIX=$1"; }
 describe() { local p; for p; do echo "  $p: $(tr '\0' ' ' 2>/dev/null <"/proc/$p/cmdline")"; done; }
 
 # Nothing of the case runs any more, and TMPDIR holds nothing but what is
@@ -118,6 +115,11 @@ bench/run.sh|many
 bench/run.sh|3 4
 scripts/run.sh|--help extra
 scripts/release.sh|-h extra
+tests/scripts/scripts_test.sh|
+tests/scripts/scripts_test.sh|usage
+tests/scripts/scripts_test.sh|no_such_group @WORK@/missing.exe
+tests/scripts/scripts_test.sh|usage @WORK@/missing.exe
+tests/scripts/scripts_test.sh|--help extra
 CASES
   # A refusal names what it refuses.
   for script in "${scripts[@]}"; do
@@ -443,8 +445,4 @@ CASES
 
 declare -F "group_$group" >/dev/null || { echo "scripts_test.sh: group $group has no checks" >&2; exit 2; }
 "group_$group"
-if [ $failures -gt 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "all passed"
+finish "scripts $group"

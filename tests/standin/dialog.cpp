@@ -61,8 +61,6 @@ HWND StandinCreateDialog(void)
 HWND GetDlgItem(HWND hDlg, int nIDDlgItem)
 {
     StandinCall asked = StandinCallNamed("GetDlgItem");
-    asked.hDlg = hDlg;
-    asked.nIDDlgItem = nIDDlgItem;
     DWORD error;
     if (StandinStartCall(asked, ERROR_CONTROL_ID_NOT_FOUND, &error)) {
         StandinSetError(error);
@@ -77,11 +75,9 @@ HWND GetDlgItem(HWND hDlg, int nIDDlgItem)
 
 LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
+    (void)lParam;  // no message answered here has one
     StandinCall asked = StandinCallNamed("SendMessageA");
     asked.hWnd = hWnd;
-    asked.Msg = Msg;
-    asked.wParam = wParam;
-    asked.lParam = lParam;
     // A message that does not arrive is answered with 0.
     if (StandinStartCall(asked, ERROR_INVALID_WINDOW_HANDLE, NULL))
         return 0;
@@ -102,8 +98,6 @@ LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 UINT IsDlgButtonChecked(HWND hDlg, int nIDButton)
 {
     StandinCall asked = StandinCallNamed("IsDlgButtonChecked");
-    asked.hDlg = hDlg;
-    asked.nIDButton = nIDButton;
     if (StandinStartCall(asked, ERROR_INVALID_WINDOW_HANDLE, NULL))
         return 0;
     HWND__ *control = FindControl(hDlg, nIDButton);
@@ -113,9 +107,6 @@ UINT IsDlgButtonChecked(HWND hDlg, int nIDButton)
 BOOL CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck)
 {
     StandinCall asked = StandinCallNamed("CheckDlgButton");
-    asked.hDlg = hDlg;
-    asked.nIDButton = nIDButton;
-    asked.uCheck = uCheck;
     DWORD error;
     if (StandinStartCall(asked, ERROR_INVALID_WINDOW_HANDLE, &error)) {
         StandinSetError(error);

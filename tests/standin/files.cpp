@@ -440,7 +440,6 @@ BOOL PathAppendA(LPSTR pszPath, LPCSTR pszMore)
 {
     StandinCall asked = StandinCallNamed("PathAppendA");
     asked.pszPath = StandinText(pszPath);
-    asked.pszMore = StandinText(pszMore);
     if (StandinStartCall(asked, 0, NULL, { { pszPath, MAX_PATH } }))
         return FALSE;
     if (pszPath == NULL || pszMore == NULL)
@@ -762,7 +761,6 @@ BOOL SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes)
 {
     StandinCall asked = StandinCallNamed("SetFileAttributesA");
     asked.lpFileName = StandinText(lpFileName);
-    asked.dwFileAttributes = dwFileAttributes;
     DWORD error;
     if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error)) {
         StandinSetError(error);
@@ -825,7 +823,6 @@ ssize_t TextWrite(void *cookie, const char *buffer, size_t size)
 {
     FILE *host = (FILE *)cookie;
     StandinCall asked = StandinCallNamed("WriteFile");
-    asked.nNumberOfBytesToWrite = (DWORD)size;
     DWORD error;
     if (StandinStartCall(asked, ENOSPC, &error)) {
         // A disk that fills up part way: half the bytes land, then failure.
@@ -861,7 +858,6 @@ FILE *StandinFopen(const char *path, const char *mode)
         return fopen(path, mode);
     StandinCall asked = StandinCallNamed("fopen");
     asked.filename = path;
-    asked.mode = StandinText(mode);
     DWORD error;
     if (StandinStartCall(asked, EACCES, &error)) {
         errno = (int)error;
@@ -907,7 +903,6 @@ int StandinFprintf(FILE *file, const char *format, ...)
     BOOL fail = FALSE;
     if (openFiles.count(file) != 0) {
         StandinCall asked = StandinCallNamed("fprintf");
-        asked.format = StandinText(format);
         fail = StandinStartCall(asked, ENOSPC, &error);
     }
     if (fail) {

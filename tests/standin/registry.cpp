@@ -245,41 +245,6 @@ LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey)
     return ERROR_SUCCESS;
 }
 
-LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwType,
-                    const BYTE *lpData, DWORD cbData)
-{
-    StandinCall asked = StandinCallNamed("RegSetValueExA");
-    asked.hKey = AskedKey(hKey);
-    asked.lpValueName = StandinText(lpValueName);
-    asked.Reserved = Reserved;
-    asked.dwType = dwType;
-    if (lpData != NULL)
-        asked.lpData.assign((const char *)lpData, cbData);
-    asked.cbData = cbData;
-    DWORD error;
-    if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error))
-        return (LONG)error;
-    RegKey *key;
-    LONG found = KeyForValues(hKey, KEY_SET_VALUE, &key);
-    if (found != ERROR_SUCCESS)
-        return found;
-    if (lpData == NULL && cbData != 0)
-        return ERROR_INVALID_PARAMETER;
-
-    // Kept exactly as given: a REG_SZ without its terminator stays so.
-    std::vector<BYTE> bytes(lpData, lpData + cbData);
-    RegValue *value = FindValue(key, lpValueName);
-    if (value != NULL) {
-        value->type = dwType;
-        value->data = bytes;
-    } else {
-        key->values.push_back(RegValue{ StandinText(lpValueName), dwType, bytes, FALSE });
-    }
-    if (value != NULL)
-        value->wide = FALSE;
-    return ERROR_SUCCESS;
-}
-
 static BOOL IsStringType(DWORD type)
 {
     return type == REG_SZ || type == REG_EXPAND_SZ;
@@ -303,12 +268,15 @@ static std::vector<BYTE> DataAsRead(const RegValue &value, BOOL wideReader)
     return std::vector<BYTE>(ansi.begin(), ansi.end());
 }
 
-LONG RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwType,
-                    const BYTE *lpData, DWORD cbData)
+// What RegSetValueExA and W share: the call recorded (the value's name as
+// the record shows it), then its bytes stored under name, the form the keys
+// hold names in. wide: the caller is the W call, whose strings are UTF-16.
+static LONG SetValue(LPCSTR callName, HKEY hKey, const std::string &askedName, const std::string &name,
+                     DWORD Reserved, DWORD dwType, const BYTE *lpData, DWORD cbData, BOOL wide)
 {
-    StandinCall asked = StandinCallNamed("RegSetValueExW");
+    StandinCall asked = StandinCallNamed(callName);
     asked.hKey = AskedKey(hKey);
-    asked.lpValueName = StandinUtf8(lpValueName);
+    asked.lpValueName = askedName;
     asked.Reserved = Reserved;
     asked.dwType = dwType;
     if (lpData != NULL)
@@ -323,7 +291,8 @@ LONG RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwType
         return found;
     if (lpData == NULL && cbData != 0)
         return ERROR_INVALID_PARAMETER;
-    std::string name = lpValueName != NULL ? StandinToAnsi(lpValueName, TRUE, NULL) : "";
+
+    // Kept exactly as given: a REG_SZ without its terminator stays so.
     std::vector<BYTE> bytes(lpData, lpData + cbData);
     RegValue *value = FindValue(key, name.c_str());
     if (value != NULL) {
@@ -333,12 +302,27 @@ LONG RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwType
         key->values.push_back(RegValue{ name, dwType, bytes, FALSE });
         value = &key->values.back();
     }
-    value->wide = IsStringType(dwType);
+    value->wide = wide && IsStringType(dwType);
     return ERROR_SUCCESS;
 }
 
-// What RegQueryValueExA and W share once the call has started; unit is the
-// size of the reader's characters.
+LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwType,
+                    const BYTE *lpData, DWORD cbData)
+{
+    return SetValue("RegSetValueExA", hKey, StandinText(lpValueName), StandinText(lpValueName), Reserved,
+                    dwType, lpData, cbData, FALSE);
+}
+
+LONG RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwType,
+                    const BYTE *lpData, DWORD cbData)
+{
+    std::string name = lpValueName != NULL ? StandinToAnsi(lpValueName, TRUE, NULL) : "";
+    return SetValue("RegSetValueExW", hKey, StandinUtf8(lpValueName), name, Reserved, dwType, lpData, cbData,
+                    TRUE);
+}
+
+// What RegQueryValueExA and W share once the call has started; wideReader
+// says which of them reads, and so the size of its characters.
 static LONG QueryValue(HKEY hKey, LPCSTR valueName, LPDWORD lpType, LPBYTE lpData,
                        LPDWORD lpcbData, DWORD room, BOOL wideReader)
 {
@@ -383,13 +367,12 @@ static LONG QueryValue(HKEY hKey, LPCSTR valueName, LPDWORD lpType, LPBYTE lpDat
 
 // Records a value query (valueName as the record shows it) and says whether
 // a fault ends it, with the error in *error.
-static BOOL QueryFaulted(LPCSTR callName, HKEY hKey, const std::string &valueName, LPDWORD lpReserved,
-                         LPDWORD lpType, LPBYTE lpData, DWORD room, DWORD *error)
+static BOOL QueryFaulted(LPCSTR callName, HKEY hKey, const std::string &valueName, LPDWORD lpType,
+                         LPBYTE lpData, DWORD room, DWORD *error)
 {
     StandinCall asked = StandinCallNamed(callName);
     asked.hKey = AskedKey(hKey);
     asked.lpValueName = valueName;
-    asked.lpReserved = lpReserved;
     asked.cbData = room;
     return StandinStartCall(asked, ERROR_ACCESS_DENIED, error,
                             { { lpData, room }, { lpType, sizeof(*lpType) } });
@@ -398,10 +381,10 @@ static BOOL QueryFaulted(LPCSTR callName, HKEY hKey, const std::string &valueNam
 LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved,
                       LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData)
 {
+    (void)lpReserved;  // reserved
     DWORD room = lpcbData != NULL ? *lpcbData : 0;
     DWORD error;
-    if (QueryFaulted("RegQueryValueExW", hKey, StandinUtf8(lpValueName), lpReserved, lpType, lpData, room,
-                     &error))
+    if (QueryFaulted("RegQueryValueExW", hKey, StandinUtf8(lpValueName), lpType, lpData, room, &error))
         return (LONG)error;
     std::string name = lpValueName != NULL ? StandinToAnsi(lpValueName, TRUE, NULL) : "";
     return QueryValue(hKey, name.c_str(), lpType, lpData, lpcbData, room, TRUE);
@@ -410,10 +393,10 @@ LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved,
 LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved,
                       LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData)
 {
+    (void)lpReserved;  // reserved
     DWORD room = lpcbData != NULL ? *lpcbData : 0;
     DWORD error;
-    if (QueryFaulted("RegQueryValueExA", hKey, StandinText(lpValueName), lpReserved, lpType, lpData, room,
-                     &error))
+    if (QueryFaulted("RegQueryValueExA", hKey, StandinText(lpValueName), lpType, lpData, room, &error))
         return (LONG)error;
     return QueryValue(hKey, lpValueName, lpType, lpData, lpcbData, room, FALSE);
 }
@@ -421,13 +404,11 @@ LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved,
 LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName,
                    LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData)
 {
+    (void)lpReserved;  // reserved
     DWORD nameRoom = lpcchValueName != NULL ? *lpcchValueName : 0;
     DWORD room = lpcbData != NULL ? *lpcbData : 0;
     StandinCall asked = StandinCallNamed("RegEnumValueA");
     asked.hKey = AskedKey(hKey);
-    asked.dwIndex = dwIndex;
-    asked.cchValueName = nameRoom;
-    asked.lpReserved = lpReserved;
     asked.cbData = room;
     DWORD error;
     if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error))
@@ -461,15 +442,12 @@ LONG RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName,
                    LPDWORD lpReserved, LPSTR lpClass, LPDWORD lpcchClass,
                    PFILETIME lpftLastWriteTime)
 {
+    (void)lpReserved;  // reserved
     (void)lpftLastWriteTime;
     DWORD nameRoom = lpcchName != NULL ? *lpcchName : 0;
     StandinCall asked = StandinCallNamed("RegEnumKeyExA");
     asked.hKey = AskedKey(hKey);
-    asked.dwIndex = dwIndex;
-    asked.cchName = nameRoom;
-    asked.lpReserved = lpReserved;
     asked.lpClass = lpClass;
-    asked.cchClass = lpcchClass != NULL ? *lpcchClass : 0;
     DWORD error;
     if (StandinStartCall(asked, ERROR_ACCESS_DENIED, &error))
         return (LONG)error;

@@ -71,7 +71,6 @@ struct ShellLink : public IShellLinkA, public IPersistFile {
         BOOL failed = FALSE;
         if (recorded) {
             StandinCall asked = StandinCallNamed("IUnknown::QueryInterface");
-            asked.riid = iid;
             failed = StandinStartCall(asked, (DWORD)E_NOINTERFACE, &error);
         }
         if (object == NULL)
@@ -118,24 +117,20 @@ struct ShellLink : public IShellLinkA, public IPersistFile {
     HRESULT STDMETHODCALLTYPE GetPath(LPSTR pszFile, int cch, WIN32_FIND_DATAA *pfd,
                                       DWORD fFlags) override
     {
-        StandinCall asked = StandinCallNamed("IShellLinkA::GetPath");
-        asked.cch = cch;
-        asked.pfd = pfd;
-        asked.fFlags = fFlags;
-        StandinStartCall(asked, 0, NULL);
+        (void)pfd;     // no find data is filled in
+        (void)fFlags;  // the path is the one kept, whatever the form asked
+        StandinStartCall(StandinCallNamed("IShellLinkA::GetPath"), 0, NULL);
         return CopyString(target, pszFile, cch);
     }
     HRESULT STDMETHODCALLTYPE GetDescription(LPSTR pszName, int cch) override
     {
         StandinCall asked = StandinCallNamed("IShellLinkA::GetDescription");
-        asked.cch = cch;
         StandinStartCall(asked, 0, NULL);
         return CopyString(description, pszName, cch);
     }
     HRESULT STDMETHODCALLTYPE SetDescription(LPCSTR pszName) override
     {
         StandinCall asked = StandinCallNamed("IShellLinkA::SetDescription");
-        asked.pszName = StandinText(pszName);
         DWORD error;
         if (StandinStartCall(asked, (DWORD)E_OUTOFMEMORY, &error))
             return (HRESULT)error;
@@ -147,14 +142,12 @@ struct ShellLink : public IShellLinkA, public IPersistFile {
     HRESULT STDMETHODCALLTYPE GetWorkingDirectory(LPSTR pszDir, int cch) override
     {
         StandinCall asked = StandinCallNamed("IShellLinkA::GetWorkingDirectory");
-        asked.cch = cch;
         StandinStartCall(asked, 0, NULL);
         return CopyString(workingDirectory, pszDir, cch);
     }
     HRESULT STDMETHODCALLTYPE GetArguments(LPSTR pszArgs, int cch) override
     {
         StandinCall asked = StandinCallNamed("IShellLinkA::GetArguments");
-        asked.cch = cch;
         StandinStartCall(asked, 0, NULL);
         return CopyString(arguments, pszArgs, cch);
     }
@@ -192,9 +185,9 @@ struct ShellLink : public IShellLinkA, public IPersistFile {
     }
     HRESULT STDMETHODCALLTYPE Load(LPCOLESTR pszFileName, DWORD dwMode) override
     {
+        (void)dwMode;  // every mode reads
         StandinCall asked = StandinCallNamed("IPersistFile::Load");
         asked.pszFileName = AnsiName(pszFileName);
-        asked.dwMode = dwMode;
         DWORD error;
         if (StandinStartCall(asked, (DWORD)E_FAIL, &error))
             return (HRESULT)error;
@@ -281,10 +274,9 @@ int StandinComUnbalanced(void)
 
 HRESULT CoInitialize(LPVOID pvReserved)
 {
-    StandinCall asked = StandinCallNamed("CoInitialize");
-    asked.pvReserved = pvReserved;
+    (void)pvReserved;  // reserved
     DWORD error;
-    if (StandinStartCall(asked, (DWORD)E_OUTOFMEMORY, &error)) {
+    if (StandinStartCall(StandinCallNamed("CoInitialize"), (DWORD)E_OUTOFMEMORY, &error)) {
         // The thread's apartment exists already, in the other model.
         if ((HRESULT)error == RPC_E_CHANGED_MODE)
             initElsewhere = TRUE;
@@ -306,8 +298,6 @@ HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContex
                          REFIID riid, LPVOID *ppv)
 {
     StandinCall asked = StandinCallNamed("CoCreateInstance");
-    asked.rclsid = rclsid;
-    asked.riid = riid;
     asked.pUnkOuter = pUnkOuter;
     asked.dwClsContext = dwClsContext;
     DWORD error;

@@ -61,9 +61,9 @@
 //   MessageBoxA returns IDOK, as if the user pressed OK.
 // - Errors: SetErrorMode keeps the process error mode (critical-error boxes
 //   are never shown); every call records the mode it ran under.
-// Every call is recorded with what it was asked, and a test can make it
-// fail as Windows fails it unless it cannot fail: the table of calls in
-// state.cpp says which (standin_control.h reads both).
+// Every call is recorded with what the tests read of what it was asked,
+// and a test can make it fail as Windows fails it unless it cannot fail:
+// the table of calls in state.cpp says which (standin_control.h reads both).
 #ifndef LQ_TESTS_STANDIN_STANDIN_H
 #define LQ_TESTS_STANDIN_STANDIN_H
 

@@ -51,116 +51,72 @@ enum StandinFailing {
 };
 
 // What each call was asked, in the order made since the last reset or
-// StandinClearAsked: every call of the stand-in's Windows API. Each
-// argument is kept under its name in the call's documentation; an argument
-// a call does not have stays 0, NULL or empty. Strings are kept as the
-// bytes given (NULL reads as ""), UTF-16 ones in UTF-8; a size the call
-// reads through a pointer (*lpcbData) is kept as its value, under the name
-// without "lp" (cbData); output buffers are not kept; another pointer
-// argument is kept as given, to be compared with NULL only.
+// StandinClearAsked: every call of the stand-in's Windows API, by name, with
+// the arguments some test reads, each under its name in the call's
+// documentation; a call that has no such argument leaves it 0, NULL or
+// empty. Strings are kept as the bytes given (NULL reads as ""), UTF-16 ones
+// in UTF-8; a size the call reads through a pointer (*lpcbData) is kept as
+// its value, under the name without "lp" (cbData); output buffers are not
+// kept; another pointer is kept as given, to be compared with NULL only.
+// hKey is the key a handle stands for, as its path below HKEY_CURRENT_USER:
+// "" for HKEY_CURRENT_USER itself, "(no key)" for a handle that is not open.
+// lpData is the cbData bytes given.
 struct StandinCall {
     std::string name;        // "RegOpenKeyExA", "IPersistFile::Save", "fopen", ...
     UINT errorMode;          // the process error mode the call ran under
     StandinFailing failing;  // how a test could make it fail
     BOOL failed;             // TRUE when a test's fault made it fail
 
-    // Registry. hKey is the key the handle stands for, as its path below
-    // HKEY_CURRENT_USER: "" for HKEY_CURRENT_USER itself, "(no key)" for a
-    // handle that is not open.
-    std::string hKey;         // every Reg... call
-    std::string lpSubKey;     // RegOpenKeyExA, RegCreateKeyExA, RegDeleteKeyA
-    DWORD ulOptions;          // RegOpenKeyExA
-    DWORD Reserved;           // RegCreateKeyExA, RegSetValueExA
-    LPSTR lpClass;            // RegCreateKeyExA, RegEnumKeyExA
-    DWORD dwOptions;          // RegCreateKeyExA
-    REGSAM samDesired;        // RegOpenKeyExA, RegCreateKeyExA
-    const SECURITY_ATTRIBUTES *lpSecurityAttributes;  // RegCreateKeyExA,
-                                                      // CreateDirectoryA
-    std::string lpValueName;  // RegSetValueExA and W, RegQueryValueExA
-                              // and W: "" is the default value
-    LPDWORD lpReserved;       // RegQueryValueExA, RegEnumValueA, RegEnumKeyExA
-    DWORD dwType;             // RegSetValueExA
-    std::string lpData;       // RegSetValueExA: the cbData bytes given
-    DWORD cbData;             // RegSetValueExA; RegQueryValueExA and
-                              // RegEnumValueA: *lpcbData, the buffer's size
-    DWORD dwIndex;            // RegEnumValueA, RegEnumKeyExA
-    DWORD cchValueName;       // RegEnumValueA: *lpcchValueName
-    DWORD cchName;            // RegEnumKeyExA: *lpcchName
-    DWORD cchClass;           // RegEnumKeyExA: *lpcchClass (0 for NULL)
+    // Registry.
+    std::string hKey;
+    std::string lpSubKey;
+    DWORD ulOptions;
+    DWORD Reserved;
+    LPSTR lpClass;
+    DWORD dwOptions;
+    REGSAM samDesired;
+    const SECURITY_ATTRIBUTES *lpSecurityAttributes;
+    std::string lpValueName;  // "" is the default value
+    DWORD dwType;
+    std::string lpData;
+    DWORD cbData;
 
     // Paths and files.
-    HMODULE hModule;          // GetModuleFileNameA and W
-    DWORD nSize;              // GetModuleFileNameA and W
-    std::string pszPath;      // PathRemoveFileSpecA, PathAppendA (as it was
-                              // before), PathFileExistsA
-    std::string pszMore;      // PathAppendA
-    std::string lpszLongPath; // GetShortPathNameA and W
-    DWORD cchBuffer;          // GetShortPathNameA and W
-    DWORD nBufferLength;      // GetCurrentDirectoryA and W
-    std::string lpPathName;   // SetCurrentDirectoryA, CreateDirectoryA,
-                              // RemoveDirectoryA
-    std::string lpFileName;   // DeleteFileA, GetFileAttributesA,
-                              // SetFileAttributesA
-    DWORD dwFileAttributes;   // SetFileAttributesA
-    int csidl;                // SHGetSpecialFolderPathA and W
-    BOOL fCreate;             // SHGetSpecialFolderPathA and W
-    std::string filename;     // fopen
-    std::string mode;         // fopen
-    std::string format;       // fprintf
-    DWORD nNumberOfBytesToWrite;  // WriteFile: what text-mode output hands
-                                  // the file in one go
+    HMODULE hModule;
+    DWORD nSize;
+    std::string pszPath;
+    std::string lpszLongPath;
+    DWORD cchBuffer;
+    DWORD nBufferLength;
+    std::string lpPathName;
+    std::string lpFileName;
+    int csidl;
+    BOOL fCreate;
+    std::string filename;
 
     // Text.
-    UINT CodePage;               // MultiByteToWideChar, WideCharToMultiByte
-    DWORD dwFlags;               // MultiByteToWideChar, WideCharToMultiByte
-    std::string lpMultiByteStr;  // MultiByteToWideChar: its cbMultiByte
-                                 // bytes, or up to the terminator for -1
-    int cbMultiByte;             // MultiByteToWideChar, WideCharToMultiByte
-    int cchWideChar;             // MultiByteToWideChar, WideCharToMultiByte
-    std::string lpWideCharStr;   // WideCharToMultiByte: its cchWideChar
-                                 // units, or up to the terminator for -1
-    LPCSTR lpDefaultChar;        // WideCharToMultiByte
-    LPBOOL lpUsedDefaultChar;    // WideCharToMultiByte
-    BYTE TestChar;               // IsDBCSLeadByte
-    std::string lpString1;       // lstrcatA: what the buffer held before
-    std::string lpString2;       // lstrcpyA, lstrcatA
-    std::string lpString;        // lstrlenA
+    UINT CodePage;
+    DWORD dwFlags;
+    std::string lpMultiByteStr;  // its cbMultiByte bytes, or up to the terminator for -1
+    int cbMultiByte;
+    int cchWideChar;
+    LPCSTR lpDefaultChar;
+    LPBOOL lpUsedDefaultChar;
 
     // COM and the ShellLink object.
-    LPVOID pvReserved;         // CoInitialize
-    CLSID rclsid;              // CoCreateInstance
-    IID riid;                  // CoCreateInstance, IUnknown::QueryInterface
-    LPUNKNOWN pUnkOuter;       // CoCreateInstance
-    DWORD dwClsContext;        // CoCreateInstance
-    std::string pszFile;       // IShellLinkA::SetPath
-    std::string pszName;       // IShellLinkA::SetDescription
-    int cch;                   // IShellLinkA::GetPath, GetDescription,
-                               // GetWorkingDirectory, GetArguments
-    WIN32_FIND_DATAA *pfd;     // IShellLinkA::GetPath
-    DWORD fFlags;              // IShellLinkA::GetPath
-    std::string pszFileName;   // IPersistFile::Save and Load, in the ANSI
-                               // code page
-    BOOL fRemember;            // IPersistFile::Save
-    DWORD dwMode;              // IPersistFile::Load
+    LPUNKNOWN pUnkOuter;
+    DWORD dwClsContext;
+    std::string pszFile;
+    std::string pszFileName;  // in the ANSI code page
+    BOOL fRemember;
 
-    // Dialog.
-    HWND hDlg;        // GetDlgItem, IsDlgButtonChecked, CheckDlgButton
-    int nIDDlgItem;   // GetDlgItem
-    int nIDButton;    // IsDlgButtonChecked, CheckDlgButton
-    UINT uCheck;      // CheckDlgButton
-    HWND hWnd;        // SendMessageA, EnableWindow, IsWindowEnabled,
-                      // MessageBoxA
-    UINT Msg;         // SendMessageA
-    WPARAM wParam;    // SendMessageA
-    LPARAM lParam;    // SendMessageA
-    BOOL bEnable;     // EnableWindow
-    std::string lpText;     // MessageBoxA
-    std::string lpCaption;  // MessageBoxA
-    UINT uType;             // MessageBoxA
-
-    // Errors.
-    UINT uMode;       // SetErrorMode
-    DWORD dwErrCode;  // SetLastError
+    // Dialog and errors.
+    HWND hWnd;
+    BOOL bEnable;
+    std::string lpText;
+    std::string lpCaption;
+    UINT uType;
+    UINT uMode;
 };
 int StandinAskedCount(void);
 const StandinCall *StandinAskedAt(int index);

@@ -71,7 +71,6 @@ DWORD GetLastError(void)
 void SetLastError(DWORD dwErrCode)
 {
     StandinCall asked = StandinCallNamed("SetLastError");
-    asked.dwErrCode = dwErrCode;
     StandinStartCall(asked, 0, NULL);
     lastError = dwErrCode;
 }

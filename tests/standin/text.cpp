@@ -134,7 +134,6 @@ BOOL StandinIsLeadByte(BYTE c)
 BOOL IsDBCSLeadByte(BYTE TestChar)
 {
     StandinCall asked = StandinCallNamed("IsDBCSLeadByte");
-    asked.TestChar = TestChar;
     StandinStartCall(asked, 0, NULL);
     return StandinIsLeadByte(TestChar);
 }
@@ -259,7 +258,6 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr,
     if (lpWideCharStr != NULL) {
         wide = cchWideChar < 0 ? std::u16string(lpWideCharStr) + u'\0'
                                : std::u16string(lpWideCharStr, (size_t)cchWideChar);
-        asked.lpWideCharStr = Utf8Of(cchWideChar < 0 ? std::u16string(lpWideCharStr) : wide);
     }
     asked.cchWideChar = cchWideChar;
     asked.cbMultiByte = cbMultiByte;
@@ -343,7 +341,6 @@ BOOL StandinNamesEqual(const std::string &a, const std::string &b)
 LPSTR lstrcpyA(LPSTR lpString1, LPCSTR lpString2)
 {
     StandinCall asked = StandinCallNamed("lstrcpyA");
-    asked.lpString2 = StandinText(lpString2);
     StandinStartCall(asked, 0, NULL);
     return strcpy(lpString1, lpString2);
 }
@@ -351,8 +348,6 @@ LPSTR lstrcpyA(LPSTR lpString1, LPCSTR lpString2)
 LPSTR lstrcatA(LPSTR lpString1, LPCSTR lpString2)
 {
     StandinCall asked = StandinCallNamed("lstrcatA");
-    asked.lpString1 = StandinText(lpString1);
-    asked.lpString2 = StandinText(lpString2);
     StandinStartCall(asked, 0, NULL);
     return strcat(lpString1, lpString2);
 }
@@ -360,7 +355,6 @@ LPSTR lstrcatA(LPSTR lpString1, LPCSTR lpString2)
 int lstrlenA(LPCSTR lpString)
 {
     StandinCall asked = StandinCallNamed("lstrlenA");
-    asked.lpString = StandinText(lpString);
     StandinStartCall(asked, 0, NULL);
     return lpString == NULL ? 0 : (int)strlen(lpString);
 }
