@@ -390,8 +390,10 @@ group_test_summary() {
         bash "$copy/$command" >"$work/out" 2>"$work/err" </dev/null &
       pid=$!
       set +m
-      for _ in $(seq 100); do
-        grep -qs hanging "$copy"/build/test-logs/*.tmp* && break
+      # Once the hanging layer's tests run and the other layers have ended.
+      for _ in $(seq 1200); do
+        grep -qs hanging "$copy"/build/test-logs/*.tmp* &&
+          [ "$(grep -c '^== [a-z-]* passed' "$work/out")" = 4 ] && break
         sleep 0.1
       done
       kill "-$signal" -- "-$pid"
@@ -430,9 +432,9 @@ group_test_summary() {
     fi
   done <<'CASES'
 |scripts/test.sh||0|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz passed 4 of 4 tests TIME;wine-tests passed 4 of 4 tests TIME;windows passed 4 of 4 tests TIME|
-sanitize:tests|scripts/test.sh||1|host passed 4 of 4 tests TIME;sanitize failed 3 of 4 tests TIME;fuzz did not run;wine-tests did not run;windows did not run|test: a layer failed; see its output above, or build/test-logs/
-fuzz:configure|scripts/test.sh||1|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz failed to configure TIME;wine-tests did not run;windows did not run|test: a layer failed; see its output above, or build/test-logs/
-wine-tests:build|.ci/run||1|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz passed 4 of 4 tests TIME;wine-tests failed to build TIME;windows did not run|test: a layer failed; see its output above, or build/test-logs/
+sanitize:tests|scripts/test.sh||1|host passed 4 of 4 tests TIME;sanitize failed 3 of 4 tests TIME;fuzz passed 4 of 4 tests TIME;wine-tests passed 4 of 4 tests TIME;windows passed 4 of 4 tests TIME|test: a layer failed; see its output above, or build/test-logs/
+fuzz:configure|scripts/test.sh||1|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz failed to configure TIME;wine-tests passed 4 of 4 tests TIME;windows passed 4 of 4 tests TIME|test: a layer failed; see its output above, or build/test-logs/
+wine-tests:build|.ci/run||1|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz passed 4 of 4 tests TIME;wine-tests failed to build TIME;windows passed 4 of 4 tests TIME|test: a layer failed; see its output above, or build/test-logs/
 windows:hang|scripts/test.sh|INT|130|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz passed 4 of 4 tests TIME;wine-tests passed 4 of 4 tests TIME;windows interrupted TIME|test: interrupted
 windows:hang|.ci/run|HUP|129|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz passed 4 of 4 tests TIME;wine-tests passed 4 of 4 tests TIME;windows interrupted TIME|test: interrupted
 CASES
