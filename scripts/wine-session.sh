@@ -124,7 +124,7 @@ end_session() {
   local dir=$1 drop=${2:-keep}
   if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
     wineserver -k 2>/dev/null || true
-    timeout 20 wineserver -w 2>/dev/null || true
+    timeout 60 wineserver -w 2>/dev/null || true
   fi
   # Wine's processes first: the X server going first breaks their connection.
   if [ -f "$dir/xvfb.pid" ]; then
@@ -197,10 +197,14 @@ start)
   trap 'echo "$lq_script: line $LINENO failed: $BASH_COMMAND" >&2' ERR
 
   if [ $use_display = 0 ]; then
-    # Xvfb names its display on fd 3 once it accepts clients.
+    # Xvfb names its display on fd 3 once it accepts clients: given up to
+    # 60 s, for a busy machine, unless it ends first.
     setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 </dev/null &
     echo $! >"$dir/xvfb.pid"
-    for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
+    for _ in $(seq 600); do
+      [ -s "$dir/display" ] || ! lq_alive "$(cat "$dir/xvfb.pid")" && break
+      sleep 0.1
+    done
     [ -s "$dir/display" ] || { echo "$lq_script: Xvfb did not start" >&2; cat "$dir/xvfb.log" >&2; exit 1; }
     export DISPLAY=:$(cat "$dir/display")
   fi

@@ -57,17 +57,21 @@ describe() { local p; for p; do echo "  $p: $(tr '\0' ' ' 2>/dev/null <"/proc/$p
 
 # Nothing of the case runs any more, and TMPDIR holds nothing but what is
 # allowed to stay ($2, a pattern of names; Wine's server folder of a kept
-# prefix, say).
+# prefix, say). What is ending is given up to 60 s, far more than a busy
+# machine needs to end it.
 expect_clean() {
-  local case=$1 allowed=${2:-} left
-  sleep 1
-  left=$(processes_of "$work")
-  if [ -n "$left" ]; then
+  local case=$1 allowed=${2:-} running files
+  for _ in $(seq 600); do
+    running=$(processes_of "$work")
+    files=$(cd "$TMPDIR" && ls -A | grep -v -x -e "${allowed:-^$}" || true)
+    [ -n "$running$files" ] || return 0
+    sleep 0.1
+  done
+  if [ -n "$running" ]; then
     fail "$case: still running:"
-    describe $left
+    describe $running
   fi
-  left=$(cd "$TMPDIR" && ls -A | grep -v -x -e "${allowed:-^$}" || true)
-  [ -z "$left" ] || fail "$case: left in TMPDIR: $left"
+  [ -z "$files" ] || fail "$case: left in TMPDIR: $files"
 }
 
 # A table's arguments, word by word, into $words: @WORK@ stands for the
@@ -210,15 +214,12 @@ group_interrupt() {
     expect_clean "start/wineboot/SIG$signal"
   done
 
-  # (signal, exit status, seconds more before nothing of the run may be left:
-  # once the terminal is gone, 20 s on)
-  for row in "TERM|143|0" "HUP|129|19"; do
-    IFS='|' read -r signal status linger <<<"$row"
+  for row in "TERM|143" "HUP|129"; do
+    IFS='|' read -r signal status <<<"$row"
     echo "- run.sh, SIG$signal to its process group while wineboot makes its first prefix"
     interrupt "run.sh/wineboot/SIG$signal" "$signal" wineboot "$prefix" 2 "$status" \
       env LQ_HEADLESS=1 LQ_EXE="$exe" LQ_WINEPREFIX="$prefix" bash "$copy/scripts/run.sh"
     [ ! -e "$prefix" ] || fail "run.sh/wineboot/SIG$signal: the half-made prefix is still there: $(ls -A "$prefix")"
-    sleep "$linger"
     expect_clean "run.sh/wineboot/SIG$signal"
   done
 
