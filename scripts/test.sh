@@ -24,14 +24,16 @@ jobs=${LQ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 logs=$root/build/test-logs
 mkdir -p "$logs"
 
-# The layers in the summary's order: preset, CTest's jobs, what it runs.
-layers=(
-  "host|$jobs|unit tests on the stand-in"
-  "sanitize|$jobs|the same tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-  "fuzz|1|path.js escaping under libFuzzer, bounded in time"
-  "wine-tests|1|the same unit tests cross-built, against Windows itself under Wine"
-  "windows|$jobs|lq_setup.exe cross-built, and end to end under Wine in the Japanese locale"
-)
+# The layers, in the summary's order: the test presets of CMakePresets.json
+# as it lists them, each with what it runs (its displayName).
+lq_need python3
+mapfile -t layers < <(python3 -c '
+import json
+for preset in json.load(open("CMakePresets.json"))["testPresets"]:
+    if not preset.get("hidden"):
+        print(preset["name"] + "|" + preset.get("displayName", ""))
+')
+[ ${#layers[@]} -gt 0 ] || { echo "$lq_script: no test presets in CMakePresets.json" >&2; exit 1; }
 declare -A result tests took pid_of
 started=$SECONDS
 
@@ -57,14 +59,14 @@ summary() {
 # build, CTest, each step's output to a log. Writes LOG.result: the
 # result, CTest's count and the time, a line each.
 run_layer() {
-  local name=$1 ctest_jobs=$2 log=$logs/$1 layer_started=$SECONDS outcome count= counted=
+  local name=$1 log=$logs/$1 layer_started=$SECONDS outcome count= counted=
   if ! lq_run --log "$log-configure.log" cmake --preset "$name"; then
     outcome="failed to configure"
   elif ! lq_run --log "$log-build.log" cmake --build --preset "$name" -j "$jobs"; then
     outcome="failed to build"
   else
     local rc=0
-    lq_run --out /dev/null ctest --preset "$name" -j "$ctest_jobs" --output-log "$log-ctest.log" || rc=$?
+    lq_run --out /dev/null ctest --preset "$name" -j "$jobs" --output-log "$log-ctest.log" || rc=$?
     # CTest's own count: "95% tests passed, 3 tests failed out of 64",
     # coloured when it writes to a terminal.
     count=$(sed -e 's/\x1b\[[0-9;]*m//g' \
@@ -121,11 +123,11 @@ running=1
 # given these functions and variables.
 layer_code="$(declare -p logs jobs); $(declare -f duration run_layer)"
 for row in "${layers[@]}"; do
-  IFS='|' read -r name ctest_jobs what <<<"$row"
+  IFS='|' read -r name what <<<"$row"
   echo "== $name: $what"
   rm -f "$logs/$name.result"
   lq_start bash -c "set -euo pipefail; . scripts/lib.sh; $layer_code; run_layer \"\$@\"" \
-    test.sh "$name" "$ctest_jobs"
+    test.sh "$name"
   pid_of[$lq_last]=$name
 done
 while [ ${#lq_children[@]} -gt 0 ]; do

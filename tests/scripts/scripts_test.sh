@@ -17,7 +17,7 @@ rm -rf "$work"
 mkdir -p "$work/tmp"
 copy="$work/my work/ツール/lq"
 mkdir -p "$copy"
-cp -r "$checkout/scripts" "$checkout/samples" "$checkout/.ci" "$copy/"
+cp -r "$checkout/scripts" "$checkout/samples" "$checkout/.ci" "$checkout/CMakePresets.json" "$copy/"
 mkdir -p "$copy/bench"
 cp "$checkout/bench/run.sh" "$copy/bench/"
 export TMPDIR=$work/tmp
