@@ -118,13 +118,36 @@ remove_prefix() {
   rm -rf "$1"
 }
 
+# The processes of this session's prefix other than its X server: those
+# whose environment names exactly this WINEPREFIX.
+prefix_processes() {
+  local p line xvfb
+  xvfb=$(cat "$1/xvfb.pid" 2>/dev/null) || xvfb=
+  for p in /proc/[0-9]*; do
+    [ "${p#/proc/}" != "$xvfb" ] || continue
+    while IFS= read -r -d '' line; do
+      [ "$line" = "WINEPREFIX=$WINEPREFIX" ] && { echo "${p#/proc/}"; break; }
+    done 2>/dev/null <"$p/environ"
+  done 2>/dev/null || true
+}
+
 # Ends what the state file's session started; safe on a half-made one.
 # With "drop" the prefix goes too, with the folder Wine keeps for it in TMPDIR.
 end_session() {
-  local dir=$1 drop=${2:-keep}
+  local dir=$1 drop=${2:-keep} left
   if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
     wineserver -k 2>/dev/null || true
     timeout 60 wineserver -w 2>/dev/null || true
+    # A service that Wine was starting as the server went may have started
+    # a server of its own: whatever still runs in the prefix goes too (up
+    # to 60 s on a busy machine).
+    for _ in $(seq 600); do
+      left=$(prefix_processes "$dir")
+      [ -n "$left" ] || break
+      wineserver -k 2>/dev/null || true
+      kill -KILL $left 2>/dev/null || true
+      sleep 0.1
+    done
   fi
   # Wine's processes first: the X server going first breaks their connection.
   if [ -f "$dir/xvfb.pid" ]; then

@@ -184,12 +184,14 @@ interrupt() {
   sleep "$settle"
   local start=$SECONDS rc=0
   kill "-$signal" -- "-$pid" 2>/dev/null || true
-  # One that does not listen is stopped after 30 s.
-  for i in $(seq 300); do alive "$pid" || break; sleep 0.1; done
+  # One that does not listen is stopped after 120 s.
+  for i in $(seq 1200); do alive "$pid" || break; sleep 0.1; done
   kill -KILL "$pid" 2>/dev/null || true
   wait "$pid" || rc=$?
   [ $rc = "$expected_rc" ] || fail "$case: exit $rc after SIG$signal, expected $expected_rc"
-  [ $((SECONDS - start)) -le 10 ] || fail "$case: took $((SECONDS - start)) s to stop after SIG$signal"
+  # A busy machine may take many seconds; a step that did not hear the
+  # signal would take the 60 s the scripts give it before they kill it.
+  [ $((SECONDS - start)) -le 50 ] || fail "$case: took $((SECONDS - start)) s to stop after SIG$signal"
   sed 's/^/  | /' "$work/out"
 }
 
@@ -226,9 +228,14 @@ group_interrupt() {
   echo "- wine-session.sh start --prefix, killed (SIGKILL, no trap runs) while wineboot makes the prefix"
   interrupt "start --prefix/wineboot/SIGKILL" KILL wineboot "$prefix" 2 137 \
     bash "$copy/scripts/wine-session.sh" start "$work/state" --prefix "$prefix"
-  # What a killed start leaves running goes, as a reboot would take it.
-  for p in $(processes_of "$work"); do kill -KILL "$p" 2>/dev/null || true; done
-  sleep 1
+  # What a killed start leaves running goes, as a reboot would take it
+  # (Wine's services may still be starting one another: up to 60 s).
+  for _ in $(seq 600); do
+    left=$(processes_of "$work")
+    [ -n "$left" ] || break
+    kill -KILL $left 2>/dev/null || true
+    sleep 0.1
+  done
   rm -rf "${TMPDIR:?}"/* "$work/state"
   [ -e "$prefix/lq-prefix-incomplete" ] || fail "the killed start left its prefix unmarked: $(ls -A "$prefix" 2>&1)"
 
