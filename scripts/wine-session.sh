@@ -118,13 +118,14 @@ remove_prefix() {
   rm -rf "$1"
 }
 
-# The processes of this session's prefix other than its X server: those
-# whose environment names exactly this WINEPREFIX.
+# Wine's processes of this session's prefix: those run by Wine's loader or
+# server whose environment names exactly this WINEPREFIX (the scripts that
+# started the session name it too).
 prefix_processes() {
-  local p line xvfb
-  xvfb=$(cat "$1/xvfb.pid" 2>/dev/null) || xvfb=
+  local p line exe
   for p in /proc/[0-9]*; do
-    [ "${p#/proc/}" != "$xvfb" ] || continue
+    exe=$(readlink "$p/exe" 2>/dev/null) || continue
+    case ${exe##*/} in wine*) ;; *) continue ;; esac
     while IFS= read -r -d '' line; do
       [ "$line" = "WINEPREFIX=$WINEPREFIX" ] && { echo "${p#/proc/}"; break; }
     done 2>/dev/null <"$p/environ"
@@ -142,7 +143,7 @@ end_session() {
     # a server of its own: whatever still runs in the prefix goes too (up
     # to 60 s on a busy machine).
     for _ in $(seq 600); do
-      left=$(prefix_processes "$dir")
+      left=$(prefix_processes)
       [ -n "$left" ] || break
       wineserver -k 2>/dev/null || true
       kill -KILL $left 2>/dev/null || true
