@@ -138,16 +138,18 @@ lq_any_alive() {
 
 # Ends the running steps: SIGTERM to each step, its session and everything
 # below it (CTest's tests, say, which would not hear it from CTest), then up
-# to 15 s for all of them to clean up and end, then SIGKILL.
+# to 60 s for all of them to clean up and end (a second on an idle machine,
+# many on a busy one), then SIGKILL.
 lq_stop_children() {
-  local p i below=()
+  local p below=()
   for p in "${lq_children[@]}"; do
     below+=("$p" $(lq_descendants "$p"))
     kill -TERM -- "-$p" 2>/dev/null || true
   done
   if [ ${#below[@]} -eq 0 ]; then return 0; fi
   kill -TERM "${below[@]}" 2>/dev/null || true
-  for i in $(seq 150); do lq_any_alive "${below[@]}" || break; sleep 0.1; done
+  local until=$((SECONDS + 60))
+  while [ $SECONDS -lt $until ] && lq_any_alive "${below[@]}"; do sleep 0.1; done
   kill -KILL "${below[@]}" 2>/dev/null || true
   for p in "${lq_children[@]}"; do
     kill -KILL -- "-$p" 2>/dev/null || true

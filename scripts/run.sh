@@ -113,7 +113,7 @@ activate() {
   local dialog=$1 about i box= focus
   lq_start --log "$log.winver" wine winver
   about=$lq_last
-  for i in $(seq 100); do
+  for i in $(seq 600); do
     box=$(xdotool search --onlyvisible --class winver.exe 2>/dev/null | head -1) || box=
     focus=$(xdotool getwindowfocus 2>/dev/null) || focus=
     [ -n "$box" ] && [ "$focus" = "$box" ] && break
@@ -122,7 +122,7 @@ activate() {
   done
   if [ -n "$box" ]; then
     xdotool key Return
-    for i in $(seq 100); do lq_alive "$about" || break; sleep 0.1; done
+    for i in $(seq 600); do lq_alive "$about" || break; sleep 0.1; done
   else
     echo "run: Wine's About box did not take the keyboard; the caption may show inactive" >&2
   fi
@@ -187,7 +187,7 @@ else
   shoot "$message" "$shot_message"
   echo "Its message after 設定する: $shot_message"
   xdotool windowfocus --sync "$message" key Return
-  for _ in $(seq 100); do lq_alive "$tool" || break; sleep 0.1; done
+  for _ in $(seq 600); do lq_alive "$tool" || break; sleep 0.1; done
   if lq_alive "$tool"; then
     echo "run: the tool did not close after its message; the session's end stops it" >&2
   fi

@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, then builds and runs every
-# test layer, and ends with a summary of the layers.
+# test layer side by side, and ends with a summary of the layers.
 set -euo pipefail
 usage="usage: scripts/test.sh
 
 Installs what the machine lacks (scripts/install-deps.sh), then builds and
-runs each test layer, a CMake preset run by CTest, in this order: host,
-sanitize, fuzz, wine-tests, windows (about 8 minutes in all on 15 cores,
-most of it the end-to-end scenarios of windows). It stops at the first layer that fails and
-ends with one line per layer: passed or failed, tests passed of all, time.
-The output of a failed configure or build is shown; all of it is in
-build/test-logs/.
+runs the test layers side by side, each a CMake preset run by CTest: host,
+sanitize, fuzz, wine-tests, windows (about 2 minutes in all on 15 cores,
+most of it the end-to-end scenarios of windows; see the README for what it
+needs of the machine). Each layer's output goes to build/test-logs/; that
+of a layer that fails to configure, build or pass is shown when it ends.
+Every layer runs to its end, and the command ends with one line per
+layer: passed or failed, tests passed of all, time; its exit code is 0
+only when every layer passed.
 
-  LQ_JOBS=N   build and host test jobs (default: the number of CPUs)"
+  LQ_JOBS=N   build and test jobs of each layer (default: the number of CPUs)"
 . "$(dirname "$0")/lib.sh"
 lq_no_arguments "$@"
 cd "$(dirname "$0")/.."
@@ -22,15 +24,17 @@ jobs=${LQ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 logs=$root/build/test-logs
 mkdir -p "$logs"
 
-# The layers in their order: preset, CTest's jobs, what it runs.
-layers=(
-  "host|$jobs|unit tests on the stand-in"
-  "sanitize|$jobs|the same tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-  "fuzz|1|path.js escaping under libFuzzer, bounded in time"
-  "wine-tests|1|the same unit tests cross-built, against Windows itself under Wine"
-  "windows|1|lq_setup.exe cross-built, and end to end under Wine in the Japanese locale"
-)
-declare -A result tests took
+# The layers, in the summary's order: the test presets of CMakePresets.json
+# as it lists them, each with what it runs (its displayName).
+lq_need python3
+mapfile -t layers < <(python3 -c '
+import json
+for preset in json.load(open("CMakePresets.json"))["testPresets"]:
+    if not preset.get("hidden"):
+        print(preset["name"] + "|" + preset.get("displayName", ""))
+')
+[ ${#layers[@]} -gt 0 ] || { echo "$lq_script: no test presets in CMakePresets.json" >&2; exit 1; }
+declare -A result tests took pid_of
 started=$SECONDS
 
 duration() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
@@ -41,11 +45,8 @@ summary() {
   echo "== summary"
   for row in "${layers[@]}"; do
     name=${row%%|*}
-    case ${result[$name]:-} in
-      '') printf '  %-11s did not run\n' "$name" ;;
-      *) printf '  %-11s %-20s %-16s %s\n' "$name" "${result[$name]}" "${tests[$name]:-}" "${took[$name]}" ;;
-    esac
-    case ${result[$name]:-} in passed|'') ;; *) failed=1 ;; esac
+    printf '  %-11s %-20s %-16s %s\n' "$name" "${result[$name]}" "${tests[$name]:-}" "${took[$name]}"
+    [ "${result[$name]}" = passed ] || failed=1
   done
   printf '  %-11s %-20s %-16s %s\n' total "" "" "$(duration $((SECONDS - started)))"
   case " ${result[*]} " in
@@ -54,68 +55,96 @@ summary() {
   esac
 }
 
-# What the test command leaves behind when it is cut short: the Wine
-# sessions the layers' fixtures had started, which their stop would have
-# ended.
+# One layer, run in a process of its own beside the others: configure,
+# build, CTest, each step's output to a log. Writes LOG.result: the
+# result, CTest's count and the time, a line each.
+run_layer() {
+  local name=$1 log=$logs/$1 layer_started=$SECONDS outcome count= counted=
+  if ! lq_run --log "$log-configure.log" cmake --preset "$name"; then
+    outcome="failed to configure"
+  elif ! lq_run --log "$log-build.log" cmake --build --preset "$name" -j "$jobs"; then
+    outcome="failed to build"
+  else
+    local rc=0
+    lq_run --out /dev/null ctest --preset "$name" -j "$jobs" --output-log "$log-ctest.log" || rc=$?
+    # CTest's own count: "95% tests passed, 3 tests failed out of 64",
+    # coloured when it writes to a terminal.
+    count=$(sed -e 's/\x1b\[[0-9;]*m//g' \
+                -n -e 's/^[0-9]*% tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\).*/\1 \2/p' \
+                "$log-ctest.log" | tail -1)
+    if [ -n "$count" ]; then
+      counted="$((${count#* } - ${count% *})) of ${count#* } tests"
+    fi
+    if [ $rc = 0 ]; then outcome=passed; else outcome=failed; fi
+  fi
+  printf '%s\n%s\n%s\n' "$outcome" "$counted" "$(duration $((SECONDS - layer_started)))" >"$log.result"
+}
+
+# A layer that has ended: its result, and the output of the step that
+# failed.
+layer_ended() {
+  local name=$1 log=$logs/$1
+  { read -r result[$name]; read -r tests[$name]; read -r took[$name]; } <"$log.result"
+  echo "== $name ${result[$name]}${tests[$name]:+, ${tests[$name]}}, in ${took[$name]}"
+  case ${result[$name]} in
+    "failed to configure") cat "$log-configure.log" ;;
+    "failed to build") cat "$log-build.log" ;;
+    failed) cat "$log-ctest.log" ;;
+  esac
+}
+
+# What the test command leaves behind when it is cut short: the layers
+# still running are interrupted, and the Wine sessions their fixtures had
+# started, which their stop would have ended, are stopped.
 interrupted() {
-  local name=$1 state tmp
-  result[$name]=interrupted
+  local row name state tmp
+  for row in "${layers[@]}"; do
+    name=${row%%|*}
+    [ -z "${result[$name]:-}" ] || continue
+    result[$name]=interrupted
+    took[$name]=$(duration $((SECONDS - started)))
+  done
   # CTest writes its log under a temporary name (LOG.tmpXXXXX) until it
   # ends: what it wrote keeps the log's own name.
   for tmp in "$logs"/*.tmp*; do
     [ -e "$tmp" ] && mv -f "$tmp" "${tmp%.tmp*}"
   done
-  took[$name]=$(duration $((SECONDS - layer_started)))
   for state in build/wine-tests/tests/wine_session.env build/windows/tests/e2e/wine_session_*.env; do
     [ -s "$state" ] && scripts/wine-session.sh stop "$state"
   done
   summary
 }
 
-# The step's output to a log, shown when it fails.
-logged() {
-  local log=$1
-  shift
-  lq_run --log "$log" "$@" || { local rc=$?; cat "$log"; return $rc; }
-}
-
-run_layer() {
-  local name=$1 ctest_jobs=$2 what=$3 log=$logs/$1
-  layer_started=$SECONDS
-  echo "== $name: $what"
-  if ! logged "$log-configure.log" cmake --preset "$name"; then
-    result[$name]="failed to configure"
-  elif ! logged "$log-build.log" cmake --build --preset "$name" -j "$jobs"; then
-    result[$name]="failed to build"
-  else
-    local rc=0
-    lq_run ctest --preset "$name" -j "$ctest_jobs" --output-log "$log-ctest.log" || rc=$?
-    # CTest's own count: "95% tests passed, 3 tests failed out of 64",
-    # coloured when it writes to a terminal.
-    local count
-    count=$(sed -e 's/\x1b\[[0-9;]*m//g' \
-                -n -e 's/^[0-9]*% tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\).*/\1 \2/p' \
-                "$log-ctest.log" | tail -1)
-    if [ -n "$count" ]; then
-      tests[$name]="$((${count#* } - ${count% *})) of ${count#* } tests"
-    fi
-    if [ $rc = 0 ]; then result[$name]=passed; else result[$name]=failed; fi
-  fi
-  took[$name]=$(duration $((SECONDS - layer_started)))
-  [ "${result[$name]}" = passed ]
-}
-
-current=
-lq_at_exit 'if [ -n "$current" ]; then interrupted "$current"; fi'
+running=0
+lq_at_exit 'if [ $running = 1 ]; then interrupted; fi'
 lq_run bash scripts/install-deps.sh
+running=1
+# Each layer runs in a bash of its own, in a session of its own (lq_start),
+# given these functions and variables.
+layer_code="$(declare -p logs jobs); $(declare -f duration run_layer)"
 for row in "${layers[@]}"; do
-  IFS='|' read -r name ctest_jobs what <<<"$row"
-  current=$name
-  if ! run_layer "$name" "$ctest_jobs" "$what"; then
-    current=
-    summary
-    exit 1
-  fi
-  current=
+  IFS='|' read -r name what <<<"$row"
+  echo "== $name: $what"
+  rm -f "$logs/$name.result"
+  lq_start bash -c "set -euo pipefail; . scripts/lib.sh; $layer_code; run_layer \"\$@\"" \
+    test.sh "$name"
+  pid_of[$lq_last]=$name
 done
+while [ ${#lq_children[@]} -gt 0 ]; do
+  ended=
+  wait -n -p ended "${lq_children[@]}" || true
+  [ -n "$ended" ] || continue
+  lq_forget "$ended"
+  name=${pid_of[$ended]}
+  if [ -s "$logs/$name.result" ]; then
+    layer_ended "$name"
+  else
+    result[$name]="failed to run" tests[$name]= took[$name]=$(duration $((SECONDS - started)))
+    echo "== $name failed to run"
+  fi
+done
+running=0
 summary
+for row in "${layers[@]}"; do
+  [ "${result[${row%%|*}]}" = passed ] || exit 1
+done

@@ -125,13 +125,37 @@ remove_prefix() {
   rm -rf "$1"
 }
 
+# Wine's processes of this session's prefix: those run by Wine's loader or
+# server whose environment names exactly this WINEPREFIX (the scripts that
+# started the session name it too).
+prefix_processes() {
+  local p line exe
+  for p in /proc/[0-9]*; do
+    exe=$(readlink "$p/exe" 2>/dev/null) || continue
+    case ${exe##*/} in wine*) ;; *) continue ;; esac
+    while IFS= read -r -d '' line; do
+      [ "$line" = "WINEPREFIX=$WINEPREFIX" ] && { echo "${p#/proc/}"; break; }
+    done 2>/dev/null <"$p/environ"
+  done 2>/dev/null || true
+}
+
 # Ends what the state file's session started; safe on a half-made one.
 # With "drop" the prefix goes too, with the folder Wine keeps for it in TMPDIR.
 end_session() {
-  local dir=$1 drop=${2:-keep}
+  local dir=$1 drop=${2:-keep} left
   if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
     wineserver -k 2>/dev/null || true
-    timeout 20 wineserver -w 2>/dev/null || true
+    timeout 60 wineserver -w 2>/dev/null || true
+    # A service that Wine was starting as the server went may have started
+    # a server of its own: whatever still runs in the prefix goes too (up
+    # to 60 s on a busy machine).
+    for _ in $(seq 600); do
+      left=$(prefix_processes)
+      [ -n "$left" ] || break
+      wineserver -k 2>/dev/null || true
+      kill -KILL $left 2>/dev/null || true
+      sleep 0.1
+    done
   fi
   # Wine's processes first: the X server going first breaks their connection.
   if [ -f "$dir/xvfb.pid" ]; then
@@ -210,10 +234,14 @@ start)
   trap 'echo "$lq_script: line $LINENO failed: $BASH_COMMAND" >&2' ERR
 
   if [ $use_display = 0 ]; then
-    # Xvfb names its display on fd 3 once it accepts clients.
+    # Xvfb names its display on fd 3 once it accepts clients: given up to
+    # 60 s, for a busy machine, unless it ends first.
     setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 </dev/null &
     echo $! >"$dir/xvfb.pid"
-    for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
+    for _ in $(seq 600); do
+      [ -s "$dir/display" ] || ! lq_alive "$(cat "$dir/xvfb.pid")" && break
+      sleep 0.1
+    done
     [ -s "$dir/display" ] || { echo "$lq_script: Xvfb did not start" >&2; cat "$dir/xvfb.log" >&2; exit 1; }
     export DISPLAY=:$(cat "$dir/display")
   fi

@@ -82,7 +82,7 @@ static void TickWhereNothingIs(LPSTR folder, LPCSTR name, int id)
     Tick(&tool, id);
     Step("press OK (%s)", ExpectedOkButton);
     PressButton(&tool, IDOK);
-    HWND hBox = WaitForWindows(&tool);
+    HWND hBox = WaitForMessageBox(&tool);
     // The box is cleared before the message comes up.
     EXPECT(CheckState(&tool, id) == 0, "box %d still ticked under the message", id);
     ExpectMessage(&tool, hBox, MESSAGE_NOT_FOUND, TRUE);
@@ -538,7 +538,7 @@ static void KeyboardOnly(void)
 
     Step("press Enter");
     SendKey(VK_RETURN);
-    HWND hBox = WaitForWindows(&tool);
+    HWND hBox = WaitForMessageBox(&tool);
     ExpectMessage(&tool, hBox, MESSAGE_SUCCESS, TRUE);
     ExpectExit(&tool);
     ExpectMenuEntry(0, shortFolder);

@@ -63,6 +63,25 @@ HWND WaitForWindows_(int line, Tool *tool)
     return NULL;
 }
 
+// Waits for a message box of the tool after something that brings one up
+// (設定する, Enter): the dialog is already there, so it says nothing.
+// Returns the box, or NULL when none came up before the tool ended or the
+// limit.
+HWND WaitForMessageBox(Tool *tool)
+{
+    for (DWORD waited = 0; waited < WaitLimit; waited += 50) {
+        HWND hBox = NULL;
+        FindToolWindows(tool, &hBox);
+        if (hBox) {
+            Settle(hBox);
+            return hBox;
+        }
+        if (WaitForSingleObject(tool->pi.hProcess, 50) == WAIT_OBJECT_0)
+            break;
+    }
+    return NULL;
+}
+
 static BOOL SendTimeout(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR *result)
 {
     return SendMessageTimeoutA(hWnd, message, wParam, lParam, SMTO_NORMAL, WaitLimit, result) != 0;
@@ -150,7 +169,8 @@ enum IconKind { ICON_NONE, ICON_ERROR, ICON_INFORMATION, ICON_WARNING, ICON_QUES
 static const char *IconKindName[] = { "none", "error", "information", "warning", "question", "other" };
 
 // Tells which standard icon a message box shows by finding each standard
-// icon's pixels on the screen where the box's icon control is.
+// icon's pixels on the screen where the box's icon control is. A busy X
+// server may not have drawn it yet: it is looked for until the limit.
 static IconKind ReadIconKind(HWND hIcon)
 {
     if (!hIcon || !IsWindowVisible(hIcon))
@@ -161,9 +181,12 @@ static IconKind ReadIconKind(HWND hIcon)
     area.right = area.left + 1;  // drawn at the control's corner
     area.bottom = area.top + 1;
     static const LPCSTR candidates[] = { IDI_HAND, IDI_ASTERISK, IDI_EXCLAMATION, IDI_QUESTION };
-    for (int c = 0; c < 4; c++)
-        if (IconShownIn(LoadIconA(NULL, candidates[c]), size, &area))
-            return (IconKind)(ICON_ERROR + c);
+    for (DWORD waited = 0; waited < WaitLimit; waited += 50) {
+        for (int c = 0; c < 4; c++)
+            if (IconShownIn(LoadIconA(NULL, candidates[c]), size, &area))
+                return (IconKind)(ICON_ERROR + c);
+        Sleep(50);
+    }
     return ICON_OTHER;
 }
 
@@ -309,18 +332,11 @@ void PressOk_(int line, Tool *tool, Message message)
 {
     Step("press OK (%s)", ExpectedOkButton);
     PressButton(tool, IDOK);
-    for (DWORD waited = 0; waited < WaitLimit; waited += 50) {
-        HWND hBox = NULL;
-        FindToolWindows(tool, &hBox);
-        if (hBox) {
-            Settle(hBox);
-            ExpectMessage_(line, tool, hBox, message, TRUE);
-            return;
-        }
-        if (WaitForSingleObject(tool->pi.hProcess, 50) == WAIT_OBJECT_0)
-            break;
-    }
-    Fail(line, "no message after OK");
+    HWND hBox = WaitForMessageBox(tool);
+    if (hBox)
+        ExpectMessage_(line, tool, hBox, message, TRUE);
+    else
+        Fail(line, "no message after OK");
 }
 
 void SendKey(WORD key)
@@ -372,6 +388,16 @@ static BOOL ClickCloseBox(Tool *tool)
     return FALSE;
 }
 
+// Makes the dialog the foreground window, where keys go, and waits until
+// it is and the tool has handled its activation.
+static void BringToFront(Tool *tool)
+{
+    SetForegroundWindow(tool->hDlg);
+    for (DWORD waited = 0; GetForegroundWindow() != tool->hDlg && waited < WaitLimit; waited += 50)
+        Sleep(50);
+    Settle(tool->hDlg);
+}
+
 void CloseWithout_(int line, Tool *tool, CloseWay way)
 {
     switch (way) {
@@ -381,14 +407,13 @@ void CloseWithout_(int line, Tool *tool, CloseWay way)
         break;
     case CLOSE_ESCAPE:
         Step("press Escape");
-        SetForegroundWindow(tool->hDlg);
-        Settle(tool->hDlg);
+        BringToFront(tool);
+        CHECK(GetForegroundWindow() == tool->hDlg, "the dialog did not come to the front");
         SendKey(VK_ESCAPE);
         break;
     case CLOSE_BOX:
         Step("click the close box");
-        SetForegroundWindow(tool->hDlg);
-        Settle(tool->hDlg);
+        BringToFront(tool);
         CHECK(ClickCloseBox(tool), "no close box found on the dialog");
         break;
     }
@@ -458,10 +483,17 @@ void ExpectDialogLayout_(int line, Tool *tool)
     HMODULE hTool = LoadLibraryExA(ToolSource, NULL, LOAD_LIBRARY_AS_DATAFILE);
     HICON hIcon = hTool ? (HICON)LoadImageA(hTool, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON, 32, 32, 0) : NULL;
     CHECK(hIcon != NULL, "no icon %d of 32 by 32 in %s", IDI_APP, ToolSource);
-    if (hIcon)
-        CHECK(IconShownIn(hIcon, GetSystemMetrics(SM_CXSMICON), &caption), "icon %d not shown in the caption", IDI_APP);
-    if (hIcon)
+    if (hIcon) {
+        // Looked for until a busy X server has drawn the caption.
+        BOOL shown = FALSE;
+        for (DWORD waited = 0; !shown && waited < WaitLimit; waited += 50) {
+            shown = IconShownIn(hIcon, GetSystemMetrics(SM_CXSMICON), &caption);
+            if (!shown)
+                Sleep(50);
+        }
+        CHECK(shown, "icon %d not shown in the caption", IDI_APP);
         DestroyIcon(hIcon);
+    }
     if (hTool)
         FreeLibrary(hTool);
 }
@@ -475,10 +507,41 @@ static HWND FocusIn(Tool *tool)
     return info.hwndFocus;
 }
 
+// What a key the user presses can change: the focus, a box, a message box
+// coming up, the tool ending.
+struct KeyEffects {
+    HWND hFocus;
+    int boxes[3];
+};
+
+static void ReadKeyEffects(Tool *tool, KeyEffects *effects)
+{
+    effects->hFocus = FocusIn(tool);
+    for (int i = 0; i < 3; i++)
+        effects->boxes[i] = CheckState(tool, IDC_VIEW_IMAGE + i);
+}
+
+// A key reaches the tool's thread as input, which it handles after any
+// message sent to it, so Settle alone does not wait for it: this waits
+// until the key has done something the user sees (each key the scenarios
+// press does), up to the limit.
 void PressKey(Tool *tool, WORD key, const char *name)
 {
     Step("press %s", name);
+    for (DWORD waited = 0; GetForegroundWindow() != tool->hDlg && waited < WaitLimit; waited += 50)
+        Sleep(50);
+    KeyEffects before, now;
+    ReadKeyEffects(tool, &before);
     SendKey(key);
+    for (DWORD waited = 0; waited < WaitLimit; waited += 50) {
+        HWND hBox = NULL;
+        FindToolWindows(tool, &hBox);
+        if (hBox || WaitForSingleObject(tool->pi.hProcess, 50) == WAIT_OBJECT_0)
+            break;
+        ReadKeyEffects(tool, &now);
+        if (memcmp(&before, &now, sizeof(now)))
+            break;
+    }
     Settle(tool->hDlg);
 }
 

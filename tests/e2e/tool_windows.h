@@ -28,6 +28,9 @@ void OpenExpectingNotFound_(int line, Tool *tool, LPCSTR toolFolder, LPCSTR curr
 // Waits for the next thing the user sees: a message box of the tool, or
 // its visible settings dialog. Returns the message box or NULL.
 HWND WaitForWindows_(int line, Tool *tool);
+// Waits for a message box after something that brings one up (設定する,
+// Enter), the dialog already shown; NULL when none came up.
+HWND WaitForMessageBox(Tool *tool);
 
 // The dialog as the user sees it: visible, the boxes' states, OK enabled.
 void ExpectDialog_(int line, Tool *tool, int view, int list, int sendTo, BOOL okEnabled);

@@ -27,7 +27,7 @@ rm -rf "$work"
 mkdir -p "$work/tmp"
 copy="$work/my work/ツール/lq"
 mkdir -p "$copy"
-cp -r "$checkout/scripts" "$checkout/samples" "$checkout/.ci" "$copy/"
+cp -r "$checkout/scripts" "$checkout/samples" "$checkout/.ci" "$checkout/CMakePresets.json" "$copy/"
 mkdir -p "$copy/bench" "$copy/tests/support"
 cp "$checkout/bench/run.sh" "$copy/bench/"
 cp -r "$checkout/tests/scripts" "$copy/tests/"
@@ -54,17 +54,21 @@ describe() { local p; for p; do echo "  $p: $(tr '\0' ' ' 2>/dev/null <"/proc/$p
 
 # Nothing of the case runs any more, and TMPDIR holds nothing but what is
 # allowed to stay ($2, a pattern of names; Wine's server folder of a kept
-# prefix, say).
+# prefix, say). What is ending is given up to 60 s, far more than a busy
+# machine needs to end it.
 expect_clean() {
-  local case=$1 allowed=${2:-} left
-  sleep 1
-  left=$(processes_of "$work")
-  if [ -n "$left" ]; then
+  local case=$1 allowed=${2:-} running files
+  for _ in $(seq 600); do
+    running=$(processes_of "$work")
+    files=$(cd "$TMPDIR" && ls -A | grep -v -x -e "${allowed:-^$}" || true)
+    [ -n "$running$files" ] || return 0
+    sleep 0.1
+  done
+  if [ -n "$running" ]; then
     fail "$case: still running:"
-    describe $left
+    describe $running
   fi
-  left=$(cd "$TMPDIR" && ls -A | grep -v -x -e "${allowed:-^$}" || true)
-  [ -z "$left" ] || fail "$case: left in TMPDIR: $left"
+  [ -z "$files" ] || fail "$case: left in TMPDIR: $files"
 }
 
 # A table's arguments, word by word, into $words: @WORK@ stands for the
@@ -184,12 +188,14 @@ interrupt() {
   sleep "$settle"
   local start=$SECONDS rc=0
   kill "-$signal" -- "-$pid" 2>/dev/null || true
-  # One that does not listen is stopped after 30 s.
-  for i in $(seq 300); do alive "$pid" || break; sleep 0.1; done
+  # One that does not listen is stopped after 120 s.
+  for i in $(seq 1200); do alive "$pid" || break; sleep 0.1; done
   kill -KILL "$pid" 2>/dev/null || true
   wait "$pid" || rc=$?
   [ $rc = "$expected_rc" ] || fail "$case: exit $rc after SIG$signal, expected $expected_rc"
-  [ $((SECONDS - start)) -le 10 ] || fail "$case: took $((SECONDS - start)) s to stop after SIG$signal"
+  # A busy machine may take many seconds; a step that did not hear the
+  # signal would take the 60 s the scripts give it before they kill it.
+  [ $((SECONDS - start)) -le 50 ] || fail "$case: took $((SECONDS - start)) s to stop after SIG$signal"
   sed 's/^/  | /' "$work/out"
 }
 
@@ -214,24 +220,26 @@ group_interrupt() {
     expect_clean "start/wineboot/SIG$signal"
   done
 
-  # (signal, exit status, seconds more before nothing of the run may be left:
-  # once the terminal is gone, 20 s on)
-  for row in "TERM|143|0" "HUP|129|19"; do
-    IFS='|' read -r signal status linger <<<"$row"
+  for row in "TERM|143" "HUP|129"; do
+    IFS='|' read -r signal status <<<"$row"
     echo "- run.sh, SIG$signal to its process group while wineboot makes its first prefix"
     interrupt "run.sh/wineboot/SIG$signal" "$signal" wineboot "$prefix" 2 "$status" \
       env LQ_HEADLESS=1 LQ_EXE="$exe" LQ_WINEPREFIX="$prefix" bash "$copy/scripts/run.sh"
     [ ! -e "$prefix" ] || fail "run.sh/wineboot/SIG$signal: the half-made prefix is still there: $(ls -A "$prefix")"
-    sleep "$linger"
     expect_clean "run.sh/wineboot/SIG$signal"
   done
 
   echo "- wine-session.sh start --prefix, killed (SIGKILL, no trap runs) while wineboot makes the prefix"
   interrupt "start --prefix/wineboot/SIGKILL" KILL wineboot "$prefix" 2 137 \
     bash "$copy/scripts/wine-session.sh" start "$work/state" --prefix "$prefix"
-  # What a killed start leaves running goes, as a reboot would take it.
-  for p in $(processes_of "$work"); do kill -KILL "$p" 2>/dev/null || true; done
-  sleep 1
+  # What a killed start leaves running goes, as a reboot would take it
+  # (Wine's services may still be starting one another: up to 60 s).
+  for _ in $(seq 600); do
+    left=$(processes_of "$work")
+    [ -n "$left" ] || break
+    kill -KILL $left 2>/dev/null || true
+    sleep 0.1
+  done
   rm -rf "${TMPDIR:?}"/* "$work/state"
   [ -e "$prefix/lq-prefix-incomplete" ] || fail "the killed start left its prefix unmarked: $(ls -A "$prefix" 2>&1)"
 
@@ -394,8 +402,10 @@ group_test_summary() {
         bash "$copy/$command" >"$work/out" 2>"$work/err" </dev/null &
       pid=$!
       set +m
-      for _ in $(seq 100); do
-        grep -qs hanging "$copy"/build/test-logs/*.tmp* && break
+      # Once the hanging layer's tests run and the other layers have ended.
+      for _ in $(seq 1200); do
+        grep -qs hanging "$copy"/build/test-logs/*.tmp* &&
+          [ "$(grep -c '^== [a-z-]* passed' "$work/out")" = 4 ] && break
         sleep 0.1
       done
       kill "-$signal" -- "-$pid"
@@ -434,9 +444,9 @@ group_test_summary() {
     fi
   done <<'CASES'
 |scripts/test.sh||0|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz passed 4 of 4 tests TIME;wine-tests passed 4 of 4 tests TIME;windows passed 4 of 4 tests TIME|
-sanitize:tests|scripts/test.sh||1|host passed 4 of 4 tests TIME;sanitize failed 3 of 4 tests TIME;fuzz did not run;wine-tests did not run;windows did not run|test: a layer failed; see its output above, or build/test-logs/
-fuzz:configure|scripts/test.sh||1|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz failed to configure TIME;wine-tests did not run;windows did not run|test: a layer failed; see its output above, or build/test-logs/
-wine-tests:build|.ci/run||1|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz passed 4 of 4 tests TIME;wine-tests failed to build TIME;windows did not run|test: a layer failed; see its output above, or build/test-logs/
+sanitize:tests|scripts/test.sh||1|host passed 4 of 4 tests TIME;sanitize failed 3 of 4 tests TIME;fuzz passed 4 of 4 tests TIME;wine-tests passed 4 of 4 tests TIME;windows passed 4 of 4 tests TIME|test: a layer failed; see its output above, or build/test-logs/
+fuzz:configure|scripts/test.sh||1|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz failed to configure TIME;wine-tests passed 4 of 4 tests TIME;windows passed 4 of 4 tests TIME|test: a layer failed; see its output above, or build/test-logs/
+wine-tests:build|.ci/run||1|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz passed 4 of 4 tests TIME;wine-tests failed to build TIME;windows passed 4 of 4 tests TIME|test: a layer failed; see its output above, or build/test-logs/
 windows:hang|scripts/test.sh|INT|130|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz passed 4 of 4 tests TIME;wine-tests passed 4 of 4 tests TIME;windows interrupted TIME|test: interrupted
 windows:hang|.ci/run|HUP|129|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz passed 4 of 4 tests TIME;wine-tests passed 4 of 4 tests TIME;windows interrupted TIME|test: interrupted
 CASES
