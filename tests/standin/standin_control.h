@@ -98,6 +98,7 @@ struct StandinCall {
     UINT CodePage;
     DWORD dwFlags;
     std::string lpMultiByteStr;  // its cbMultiByte bytes, or up to the terminator for -1
+    std::string lpWideCharStr;   // in UTF-8, its cchWideChar units or up to the terminator
     int cbMultiByte;
     int cchWideChar;
     LPCSTR lpDefaultChar;

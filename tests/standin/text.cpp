@@ -258,6 +258,7 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr,
     if (lpWideCharStr != NULL) {
         wide = cchWideChar < 0 ? std::u16string(lpWideCharStr) + u'\0'
                                : std::u16string(lpWideCharStr, (size_t)cchWideChar);
+        asked.lpWideCharStr = Utf8Of(cchWideChar < 0 ? std::u16string(lpWideCharStr) : wide);
     }
     asked.cchWideChar = cchWideChar;
     asked.cbMultiByte = cbMultiByte;
