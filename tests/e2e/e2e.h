@@ -17,7 +17,8 @@ extern DWORD WaitLimit;
 // Whether the driver runs under Wine rather than Windows.
 BOOL RunningUnderWine(void);
 
-// Failures of the scenario under way; main() reports and resets them.
+// Failures of the scenario under way: counted from zero by the driver's
+// RunScenario, which reports them at the scenario's end.
 extern int Failures;
 
 // Prints "FAIL (line N): ..." and counts the failure.
