@@ -304,9 +304,12 @@ static const FolderValue RedirectedFolders[REDIRECTED_FOLDER_COUNT] = {
     { "Shell Folders", ExpectedShellFoldersKey, "SendTo" },
 };
 static const char RecordKey[] = "Software\\lq e2e";
-// The value that says the driver wrote the record.
+// The value that says the driver wrote the record, and the one that says
+// whether the run found an empty data folder: if not, an empty one a later
+// run finds is the driver's.
 static const char RecordMarkName[] = "made by";
 static const char RecordMark[] = "e2e_driver.exe";
+static const char RecordDataFolderName[] = "empty data folder found";
 
 static std::string RecordPath(const FolderValue *folder)
 {
@@ -329,6 +332,8 @@ void RecordUserFolders(void)
     DeleteRegTree(RecordKey);
     // The key itself says that a scenario is under way.
     WriteRegValue(RecordKey, RecordMarkName, REG_SZ, std::string(RecordMark, sizeof(RecordMark)));
+    WriteRegValue(RecordKey, RecordDataFolderName, REG_SZ, emptyDataFolderFound ? std::string("yes", 4)
+                                                                                 : std::string("no", 3));
     for (int i = 0; i < REDIRECTED_FOLDER_COUNT; i++) {
         const FolderValue *folder = &RedirectedFolders[i];
         // A value the user lacks is no scenario's to redirect: the
@@ -393,6 +398,8 @@ static struct {
     RegRead recorded[REDIRECTED_FOLDER_COUNT];
     BOOL menuKey[2];
     char shortcut[MAX_PATH];
+    // The file a scenario puts where the data folder goes, or the empty
+    // data folder of a run that found none.
     char dataFile[MAX_PATH];
 } leftovers;
 
@@ -519,7 +526,10 @@ static void FindDataFolder(std::string *list)
             } while (FindNextFileA(search, &entry));
             FindClose(search);
         }
-        if (names.empty())
+        RegRead found = ReadRegValue(RecordKey, RecordDataFolderName);
+        if (names.empty() && leftovers.record && found.exists && !lstrcmpA(found.data.c_str(), "no"))
+            lstrcpyA(leftovers.dataFile, path);
+        else if (names.empty())
             emptyDataFolderFound = TRUE;
         else
             AddFound(list, std::string("the data folder ") + path + " with " + names);

@@ -40,6 +40,7 @@ void CheckText_(int line, const char *what, const char *expected, const char *go
 #define CHECK(cond, ...) ((cond) ? (void)0 : Fail(line, __VA_ARGS__))
 
 // A fixture that can't be made ends the run: exit code 2, not a failure.
+// The line ends with what to do.
 // What the program set with AtFixtureFailure runs first, once (it may end
 // at a fixture itself).
 void FixtureFailed(const char *format, ...);

@@ -168,7 +168,7 @@ static const Precondition Preconditions[] = {
       "(under Wine: LC_ALL=ja_JP.UTF-8)" },
     { "folders made on C: get 8.3 names", ShortNamesOnTestDrive, NULL, NULL, NEEDS_TEST_ROOT, FALSE,
       "fsutil 8dot3name query C: tells; an administrator turns them on for every volume with "
-      "fsutil 8dot3name set 0, for folders made from then on; then run again" },
+      "fsutil 8dot3name set 0, for folders made from then on, and run again" },
     { "the driver is not elevated", NotElevated, "Wine runs every program elevated", "elevated", NEEDS_NOTHING,
       FALSE, "start it from a command prompt opened without \"Run as administrator\" (管理者として実行), "
       "and run again" },
@@ -248,13 +248,18 @@ static BOOL scenarioUnderWay;
 // should the removal fail, the next run finds it and finishes. A scenario
 // kept for a look keeps its results and its record, so that the next run
 // clears what it set up instead of taking it for the account's own.
-static void EndScenario(void)
+// (At a fixture the working folder is left to the run's end, which removes
+// it whole or says what stayed.)
+static void EndScenario(BOOL atFixture)
 {
     scenarioUnderWay = FALSE;
     PutBackUserFolders();
     if (KeepForALook())
         return;
-    ResetUser();
+    if (atFixture)
+        ResetAccount();
+    else
+        ResetUser();
     ForgetUserFolders();
 }
 
@@ -264,7 +269,7 @@ static void EndScenario(void)
 static void EndAtFixture(void)
 {
     if (scenarioUnderWay)
-        EndScenario();
+        EndScenario(TRUE);
     EndRun();
 }
 
@@ -282,7 +287,7 @@ static BOOL RunScenario(const Scenario *scenario)
     snprintf(seam, sizeof(seam), "fail:%s", scenario->name);
     if (Seam(seam))
         Fail(__LINE__, "made to fail by LQ_E2E_SEAM=%s", seam);
-    EndScenario();
+    EndScenario(FALSE);
     printf("%s: %d failure%s\n", scenario->name, Failures, Failures == 1 ? "" : "s");
     fflush(stdout);
     return Failures == 0;
