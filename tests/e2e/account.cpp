@@ -127,11 +127,12 @@ BOOL OnlyDriverRunning(char *detail, int size)
     // Global: the working folder is the machine's, whichever account runs.
     driverMutex = CreateMutexA(NULL, FALSE, "Global\\lq e2e driver");
     DWORD error = GetLastError();
-    if (driverMutex == NULL) {
+    if (driverMutex == NULL && error != ERROR_ACCESS_DENIED) {
         snprintf(detail, size, "cannot make the mutex Global\\lq e2e driver (error %lu)", error);
         return FALSE;
     }
-    if (error == ERROR_ALREADY_EXISTS) {
+    // Another account's driver made it for that account alone.
+    if (driverMutex == NULL || error == ERROR_ALREADY_EXISTS) {
         snprintf(detail, size, "another e2e_driver.exe is running a test on this machine");
         return FALSE;
     }

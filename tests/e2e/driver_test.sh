@@ -288,8 +288,11 @@ refusals() {
   mkdir -p "$root/left open"
   cp "$tool" "$root/left open/lq_setup.exe"
   run 'C:\lq e2e\left open\lq_setup.exe' >/dev/null 2>&1 &
-  local open_job=$! pid= i
-  for i in $(seq 2400); do pid=$(session_processes "$tools"); [ -n "$pid" ] && break; sleep 0.05; done
+  local open_job=$! pid=
+  local started=$SECONDS
+  while [ -z "$pid" ] && [ $((SECONDS - started)) -lt 120 ] && kill -0 $open_job 2>/dev/null; do
+    pid=$(session_processes "$tools"); sleep 0.05
+  done
   [ -n "$pid" ] || fail "the tool left open did not start"
   local before
   before=$(snapshot)
@@ -447,26 +450,47 @@ leftovers() {
 
 # Starts the driver on a scenario in the background (its job in
 # $driver_job, its output in $driver_out) and stops (SIGSTOP) the first
-# tool it starts; the tool's process id in $pid. (A tool of a scenario
-# before may still be ending.)
-start_and_stop_tool() {
-  local ending i
-  ending=" $(session_processes "$tools" | tr '\n' ' ') "
+# tool it starts for which the command $2 (default: true) holds while the
+# tool is stopped; the tool's process id in $pid. Tools for which it does
+# not hold go on at once; tools already there (of a scenario before, still
+# ending) are not its.
+stop_tool_when() {
+  local seen p
+  seen=" $(session_processes "$tools" | tr '\n' ' ') "
   run "$driver" "$tool" "$1" >"$driver_out" 2>&1 &
   driver_job=$!
   pid=
-  for i in $(seq 2400); do
-    for pid in $(session_processes "$tools"); do
-      case $ending in *" $pid "*) pid= ;; *) break 2 ;; esac
+  local started=$SECONDS
+  while [ $((SECONDS - started)) -lt 120 ]; do
+    for p in $(session_processes "$tools"); do
+      case $seen in *" $p "*) continue ;; esac
+      seen="$seen$p "
+      kill -STOP $p 2>/dev/null || continue
+      if ${2:-true}; then pid=$p; return 0; fi
+      kill -CONT $p 2>/dev/null || true
     done
+    if ! kill -0 $driver_job 2>/dev/null; then
+      fail "$1: the driver ended before it started the tool${2:+ where $2}: $(tr -d '\r' <"$driver_out" | tail -n 5)"
+      return 0
+    fi
     sleep 0.05
   done
-  [ -n "$pid" ] || fail "$1 did not start the tool"
-  kill -STOP $pid 2>/dev/null || true
+  fail "$1 did not start the tool${2:+ where $2} within 120 s"
+}
+share='\\127.0.0.1\lq-no-such-share\SendTo'
+send_to_at_share() { [ "$(value_of "$folders\\Shell Folders" SendTo)" = "$share" ]; }
+# Kills the driver of this session, as a closed window or a crash would.
+cut_short() {
+  local driver_pid
+  driver_pid=$(session_processes "$drivers")
+  [ -n "$driver_pid" ] || fail "no driver of this session to cut short"
+  kill -KILL $driver_pid 2>/dev/null || true
+  kill -CONT $pid 2>/dev/null || true
+  wait $driver_job || true
 }
 
 interrupted() {
-  local said_line driver_pid before
+  local said_line before
   echo "- a run that ends at a fixture (the tool to copy is not there) leaves nothing behind"
   before=$(snapshot)
   rc=0
@@ -481,7 +505,7 @@ interrupted() {
   # moved_tool_cancel registers everything, then copies the tool to a new
   # folder: a folder in the way of that copy, made while its first tool is
   # stopped, ends the run there.
-  start_and_stop_tool moved_tool_cancel
+  stop_tool_when moved_tool_cancel
   mkdir -p "$root/New Place/Lorvi-Q Viewer/lq_setup.exe"
   kill -CONT $pid 2>/dev/null || true
   rc=0
@@ -499,7 +523,7 @@ interrupted() {
   [ $rc = 0 ] || fail "the next run: exit code $rc; it said: $said"
 
   echo "- a second driver while one runs: it refuses, and the first goes on undisturbed"
-  start_and_stop_tool "$first"
+  stop_tool_when "$first"
   drive
   expect_refusal "a second driver" \
     "no other run of the driver is under way (another e2e_driver.exe is running a test on this machine)" \
@@ -515,12 +539,8 @@ interrupted() {
   echo "- a run cut short while a scenario has AppData redirected, its tool open: the tool ends with the driver"
   # The scenario starts the tool once AppData is redirected: the tool is
   # stopped where it stands, and the driver, waiting for its dialog, killed.
-  start_and_stop_tool appdata_with_trail_byte
-  driver_pid=$(session_processes "$drivers")
-  [ -n "$driver_pid" ] || fail "no driver of this session to cut short"
-  kill -KILL $driver_pid 2>/dev/null || true
-  kill -CONT $pid 2>/dev/null || true
-  wait || true
+  stop_tool_when appdata_with_trail_byte
+  cut_short
   wait_for_end $pid 120 || fail "the tool (process $pid) still runs 120 s after its driver was killed"
   kill -KILL $pid 2>/dev/null || true
   planted=$(value_of "$folders\\User Shell Folders" AppData)
@@ -535,6 +555,17 @@ interrupted() {
   [ $rc = 0 ] || fail "$first: exit code $rc after putting back; the driver said: $said"
   [ "$(value_of "$folders\\User Shell Folders" AppData)" = "$appdata_value" ] || fail "AppData is not back"
   if run reg query "$record" >/dev/null 2>&1; then fail "the record is still there"; fi
+  clear_machine
+
+  echo "- a run cut short while a scenario has Send To at the share out of reach: the next run puts it back"
+  stop_tool_when send_to_share_out_of_reach send_to_at_share
+  cut_short
+  wait_for_end $pid 120 || fail "the tool (process $pid) still runs 120 s after its driver was killed"
+  send_to_at_share || fail "Send To was not at the share when the run was cut short"
+  drive
+  [ $rc = 0 ] || fail "the run after one cut short with Send To redirected failed ($rc): $said"
+  said_has "put back Shell Folders SendTo from $share to $sendto_win" || fail "the driver did not say it put Send To back: $said"
+  [ "$(value_of "$folders\\Shell Folders" SendTo)" = "$sendto_win" ] || fail "Send To is not back"
 }
 
 $group
