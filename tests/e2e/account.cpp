@@ -404,17 +404,21 @@ static struct {
     char dataFile[MAX_PATH];
 } leftovers;
 
+static BOOL IsFolderPath(const RegRead &value)
+{
+    return value.exists && (value.type == REG_SZ || value.type == REG_EXPAND_SZ);
+}
+
 // Whether a folder value points where a scenario points it: into the
 // working folder, or at the share out of reach.
 static BOOL WhereScenariosPoint(const RegRead &value)
 {
-    return value.exists && (value.type == REG_SZ || value.type == REG_EXPAND_SZ) &&
+    return IsFolderPath(value) &&
            (InTestRoot(value.data.c_str()) || !lstrcmpiA(value.data.c_str(), UnreachableSendTo));
 }
 
-// The folder values: those a run before left redirected are the driver's
-// to put back only from its own record; FALSE (with what was found) for
-// one that is not.
+// The folder values: one a run before left redirected is the driver's to
+// put back only from its own record; one that is not goes on the list.
 static void FindRedirectedFolders(std::string *list)
 {
     leftovers.record = RegKeyExists(RecordKey) && RecordIsTheDrivers();
@@ -429,8 +433,7 @@ static void FindRedirectedFolders(std::string *list)
         recorded.exists = FALSE;
         if (leftovers.record)
             recorded = ReadRegValue(RecordPath(folder).c_str(), folder->valueName);
-        if (recorded.exists && (recorded.type == REG_SZ || recorded.type == REG_EXPAND_SZ) &&
-            !WhereScenariosPoint(recorded)) {
+        if (IsFolderPath(recorded) && !WhereScenariosPoint(recorded)) {
             leftovers.putBack[i] = TRUE;
             leftovers.recorded[i] = recorded;
         } else {
@@ -450,11 +453,7 @@ static BOOL FolderToBe(int which, LPSTR path)
     }
     if (which == APP_DATA)
         return SHGetSpecialFolderPathA(NULL, path, CSIDL_APPDATA, FALSE);
-    RegRead value = ReadRegValue(ExpectedShellFoldersKey, "SendTo");
-    if (!value.exists || value.type != REG_SZ || value.data.empty() || value.data.size() > MAX_PATH)
-        return FALSE;
-    lstrcpynA(path, value.data.c_str(), MAX_PATH);
-    return TRUE;
+    return ReadSendToFolder(path);
 }
 
 // A key of the tool's that points into the working folder and holds

@@ -35,18 +35,18 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # The processes of this session only (their environment names its prefix:
-# other sessions on the machine are not ours to touch), whose command line
-# matches the pattern $1 (grep -E; Wine shows a program's Windows command
-# line).
+# other sessions on the machine are not ours to touch) whose program
+# matches the pattern $1 (a bash regular expression; Wine shows a program's
+# Windows path). The program is read first, as it is cheap: a scan must
+# see a tool that is open for a fraction of a second.
 session_processes() {
-  local p line
+  local p program line
   for p in /proc/[0-9]*; do
+    program=
+    IFS= read -r -d '' program 2>/dev/null <"$p/cmdline" || true
+    [[ $program =~ $1 ]] || continue
     while IFS= read -r -d '' line; do
-      case $line in
-        "WINEPREFIX=$prefix")
-          tr '\0' ' ' <"$p/cmdline" | grep -Eq -- "$1" && echo "${p#/proc/}"
-          break ;;
-      esac
+      case $line in "WINEPREFIX=$prefix") echo "${p#/proc/}"; break ;; esac
     done 2>/dev/null <"$p/environ"
   done 2>/dev/null || true
 }
@@ -64,8 +64,8 @@ wait_for_end() {
   for i in $(seq $(($2 * 20))); do alive "$1" || return 0; sleep 0.05; done
   return 1
 }
-tools='^C:\\lq e2e\\.*\\lq_setup\.exe'
-drivers='\\e2e_driver\.exe |/e2e_driver\.exe '
+tools='^C:\\lq e2e\\.*\\lq_setup\.exe$'
+drivers='e2e_driver\.exe$'
 
 # DATA of a value, as reg prints it: "    NAME    TYPE    DATA"; nothing
 # when there is none.

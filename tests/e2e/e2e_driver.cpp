@@ -14,7 +14,6 @@
 #include "tests/e2e/e2e.h"
 #include "tests/e2e/readback.h"
 #include "tests/e2e/scenarios.h"
-#include "tests/support/expected_texts.h"
 #include "tests/support/machine.h"
 
 char ToolSource[MAX_PATH];
@@ -116,12 +115,9 @@ static BOOL NoProgramInTestRoot(char *detail, int size)
 
 static BOOL SendToFolderNamed(char *detail, int size)
 {
-    RegRead value = ReadRegValue(ExpectedShellFoldersKey, "SendTo");
-    BOOL named = value.exists && value.type == REG_SZ && value.data.size() > 1 && value.data.size() <= MAX_PATH;
-    if (named)
-        snprintf(detail, size, "%s", value.data.c_str());
-    else
-        snprintf(detail, size, "%s", value.exists ? "SendTo is not a path" : "no SendTo value");
+    char folder[MAX_PATH];
+    BOOL named = ReadSendToFolder(folder);
+    snprintf(detail, size, "%s", named ? folder : "no SendTo value");
     return named;
 }
 

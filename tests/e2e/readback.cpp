@@ -26,12 +26,20 @@ void GetAppDataFolder(LPSTR path)
         FixtureFailed("no application-data folder");
 }
 
-void GetSendToFolder(LPSTR path)
+BOOL ReadSendToFolder(LPSTR path)
 {
     RegRead value = ReadRegValue(ExpectedShellFoldersKey, "SendTo");
-    if (!value.exists || value.type != REG_SZ || value.data.empty() || value.data.size() > MAX_PATH)
-        FixtureFailed("no SendTo value under Shell Folders");
+    path[0] = 0;
+    if (!value.exists || value.type != REG_SZ || !value.data.c_str()[0] || value.data.size() > MAX_PATH)
+        return FALSE;
     lstrcpynA(path, value.data.c_str(), MAX_PATH);
+    return TRUE;
+}
+
+void GetSendToFolder(LPSTR path)
+{
+    if (!ReadSendToFolder(path))
+        FixtureFailed("no SendTo value under Shell Folders");
 }
 
 void GetShortcutPath(LPSTR path)

@@ -12,6 +12,8 @@
 // it. A machine without them is no fixture: the run ends.
 void GetAppDataFolder(LPSTR path);
 void GetSendToFolder(LPSTR path);
+// The same without ending the run: FALSE when no Send To folder is named.
+BOOL ReadSendToFolder(LPSTR path);
 void GetShortcutPath(LPSTR path);
 
 // Row 0 is the entry of box 1000, row 1 that of box 1001.
