@@ -7,22 +7,31 @@
 
 #include <aclapi.h>
 #include <sddl.h>
+#include <tlhelp32.h>
 
 #include <string>
 
+#include "tests/e2e/fixtures.h"
 #include "tests/e2e/readback.h"
 #include "tests/support/expected_texts.h"
 #include "tests/support/machine.h"
+
+const char TestRoot[] = "C:\\lq e2e";
 
 // The file in the working folder that says it is the driver's.
 static const char MarkName[] = "lq e2e driver.txt";
 static const char MarkText[] =
     "e2e_driver.exe made this folder for its tests and deletes it, with everything in it, when they end.\r\n";
 static const LPCSTR MenuKeys[2] = { ExpectedViewImageKey, ExpectedListImagesKey };
+const char *const LoadOrderPrograms[2] = { "lq_setup.exe", "plant_control.exe" };
 
 // An empty data folder found at the start: the tool leaves one after an
 // undo, and the run puts it back at its end.
 static BOOL emptyDataFolderFound;
+// The working folder is the driver's (long form and 8.3 form), and whether
+// this run made it.
+static BOOL testRootClaimed, testRootMadeNow;
+static char testRootShort[MAX_PATH];
 
 BOOL Seam(LPCSTR fact)
 {
@@ -105,10 +114,33 @@ static BOOL MakeTestRoot(const std::string &account, char *detail, int size)
         return FALSE;
     }
     snprintf(detail, size, "made %s, open to this account only", TestRoot);
+    testRootMadeNow = TRUE;
     return TRUE;
 }
 
-BOOL ClaimTestRoot(char *detail, int size)
+// A handle the driver keeps until it ends: the system closes it however
+// the driver ends, and the next driver may then run.
+static HANDLE driverMutex;
+
+BOOL OnlyDriverRunning(char *detail, int size)
+{
+    // Global: the working folder is the machine's, whichever account runs.
+    driverMutex = CreateMutexA(NULL, FALSE, "Global\\lq e2e driver");
+    DWORD error = GetLastError();
+    if (driverMutex == NULL && error != ERROR_ACCESS_DENIED) {
+        snprintf(detail, size, "cannot make the mutex Global\\lq e2e driver (error %lu)", error);
+        return FALSE;
+    }
+    // Another account's driver made it for that account alone.
+    if (driverMutex == NULL || error == ERROR_ALREADY_EXISTS) {
+        snprintf(detail, size, "another e2e_driver.exe is running a test on this machine");
+        return FALSE;
+    }
+    snprintf(detail, size, "none other");
+    return TRUE;
+}
+
+static BOOL FindTestRoot(char *detail, int size)
 {
     std::string account = AccountSid();
     if (account.empty()) {
@@ -150,6 +182,64 @@ BOOL ClaimTestRoot(char *detail, int size)
     return TRUE;
 }
 
+BOOL ClaimTestRoot(char *detail, int size)
+{
+    testRootClaimed = FindTestRoot(detail, size);
+    // What the tool writes holds the 8.3 form.
+    DWORD length = testRootClaimed ? GetShortPathNameA(TestRoot, testRootShort, MAX_PATH) : 0;
+    if (length == 0 || length >= MAX_PATH)
+        lstrcpyA(testRootShort, TestRoot);
+    return testRootClaimed;
+}
+
+// Whether path is inside the working folder the driver claimed, in either
+// form, without a way out of it.
+static BOOL InTestRoot(LPCSTR path)
+{
+    const char *const Forms[] = { TestRoot, testRootShort };
+    if (!testRootClaimed || StrStrA(path, "\\.") || StrChrA(path, '/'))
+        return FALSE;
+    for (int i = 0; i < 2; i++) {
+        int length = lstrlenA(Forms[i]);
+        if (!StrCmpNIA(path, Forms[i], length) && path[length] == '\\')
+            return TRUE;
+    }
+    return FALSE;
+}
+
+static void AddFound(std::string *list, const std::string &what)
+{
+    *list += list->empty() ? "" : "; ";
+    *list += what;
+}
+
+BOOL FindProgramsInTestRoot(char *found, int size)
+{
+    std::string list;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32 entry;
+    entry.dwSize = sizeof(entry);
+    BOOL more = snapshot != INVALID_HANDLE_VALUE && Process32First(snapshot, &entry);
+    for (; more; more = Process32Next(snapshot, &entry)) {
+        HANDLE hProcess = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
+        char image[MAX_PATH];
+        DWORD length = MAX_PATH;
+        if (!hProcess)
+            continue;
+        BOOL named = QueryFullProcessImageNameA(hProcess, 0, image, &length);
+        CloseHandle(hProcess);
+        if (named && InTestRoot(image)) {
+            char what[MAX_PATH + 64];
+            snprintf(what, sizeof(what), "%s (process %lu)", image, entry.th32ProcessID);
+            AddFound(&list, what);
+        }
+    }
+    if (snapshot != INVALID_HANDLE_VALUE)
+        CloseHandle(snapshot);
+    lstrcpynA(found, list.c_str(), size);
+    return !list.empty();
+}
+
 // Whether a removal that failed with error may succeed in a moment: a
 // program that just ended may still hold its file, and a virus checker or
 // Wine's menu builder reads a new file while it is there.
@@ -161,56 +251,270 @@ static BOOL HeldForAMoment(DWORD error, int *tries)
     return TRUE;
 }
 
+// Why path stayed, and what to do, for a fixture line.
+static std::string WhyItStayed(const std::string &stayed, DWORD error)
+{
+    char programs[4 * MAX_PATH];
+    if (error == ERROR_CANT_RESOLVE_FILENAME)
+        return stayed + " is a link that Wine would follow: remove the link itself on the Unix side (rm)";
+    if (FindProgramsInTestRoot(programs, sizeof(programs)))
+        return std::string("still running from it: ") + programs + ": close its window (or end it in Task Manager)";
+    return stayed + " is held or not the account's to delete: close what uses it";
+}
+
 void ClearTestRoot(void)
 {
     int tries = 0;
-    while (!DeleteFolderContents(TestRoot, MarkName)) {
+    std::string stayed;
+    while (!DeleteFolderContents(TestRoot, MarkName, &stayed)) {
         DWORD error = GetLastError();
         if (!HeldForAMoment(error, &tries))
-            FixtureFailed("cannot remove everything in %s (error %lu); a link there is removed as a link, or left",
-                          TestRoot, error);
+            FixtureFailed("cannot remove everything in %s (error %lu); %s", TestRoot, error,
+                          WhyItStayed(stayed, error).c_str());
+        stayed.clear();
     }
 }
 
-void ReleaseTestRoot(void)
+void ReleaseTestRoot(BOOL onlyMadeNow)
 {
-    if (!DeleteFolderTree(TestRoot))
-        printf("e2e: %s could not be removed (error %lu)\n", TestRoot, GetLastError());
+    std::string stayed;
+    if (!testRootClaimed || (onlyMadeNow && !testRootMadeNow))
+        return;
+    if (!DeleteFolderTree(TestRoot, &stayed)) {
+        DWORD error = GetLastError();
+        printf("e2e: %s could not be removed (error %lu); %s, then delete %s by hand\n", TestRoot, error,
+               WhyItStayed(stayed, error).c_str(), TestRoot);
+    }
 }
 
-static void DataFolder(LPSTR path)
+// --- The record of the user's folders ---------------------------------------
+
+// The values a scenario may redirect, each recorded as RecordKey\<where>
+// <valueName>: the application-data folder where Windows takes it from, and
+// the Send To folder where the tool finds it. (Windows copies the first into
+// Shell Folders each time it reads it: a copy put back from a record could
+// only be older than the one it rewrites.)
+struct FolderValue {
+    LPCSTR where;
+    LPCSTR keyPath;
+    LPCSTR valueName;
+};
+enum { APP_DATA, SEND_TO, REDIRECTED_FOLDER_COUNT };
+static const FolderValue RedirectedFolders[REDIRECTED_FOLDER_COUNT] = {
+    { "User Shell Folders", ExpectedUserShellFoldersKey, "AppData" },
+    { "Shell Folders", ExpectedShellFoldersKey, "SendTo" },
+};
+static const char RecordKey[] = "Software\\lq e2e";
+// The value that says the driver wrote the record, and the one that says
+// whether the run found an empty data folder: if not, an empty one a later
+// run finds is the driver's.
+static const char RecordMarkName[] = "made by";
+static const char RecordMark[] = "e2e_driver.exe";
+static const char RecordDataFolderName[] = "empty data folder found";
+
+static std::string RecordPath(const FolderValue *folder)
 {
-    GetAppDataFolder(path);
-    lstrcpyA(path, JoinForTest(path, "lorviq").c_str());
+    return std::string(RecordKey) + "\\" + folder->where;
 }
 
-static void AddFound(std::string *list, const std::string &what)
+static BOOL SameValue(const RegRead &a, const RegRead &b)
 {
-    *list += list->empty() ? "" : "; ";
-    *list += what;
+    return a.exists && b.exists && a.type == b.type && a.data == b.data;
 }
 
-BOOL FindAccountSetUp(char *found, int size)
+static BOOL RecordIsTheDrivers(void)
 {
-    std::string list;
-    char path[MAX_PATH];
+    RegRead mark = ReadRegValue(RecordKey, RecordMarkName);
+    return mark.exists && mark.type == REG_SZ && !lstrcmpA(mark.data.c_str(), RecordMark);
+}
+
+void RecordUserFolders(void)
+{
+    DeleteRegTree(RecordKey);
+    // The key itself says that a scenario is under way.
+    WriteRegValue(RecordKey, RecordMarkName, REG_SZ, std::string(RecordMark, sizeof(RecordMark)));
+    WriteRegValue(RecordKey, RecordDataFolderName, REG_SZ, emptyDataFolderFound ? std::string("yes", 4)
+                                                                                 : std::string("no", 3));
+    for (int i = 0; i < REDIRECTED_FOLDER_COUNT; i++) {
+        const FolderValue *folder = &RedirectedFolders[i];
+        // A value the user lacks is no scenario's to redirect: the
+        // scenarios that need one refuse to run without it.
+        RegRead value = ReadRegValue(folder->keyPath, folder->valueName);
+        if (!value.exists)
+            continue;
+        std::string record = RecordPath(folder);
+        WriteRegValue(record.c_str(), folder->valueName, value.type, value.data);
+        if (!SameValue(ReadRegValue(record.c_str(), folder->valueName), value))
+            FixtureFailed("cannot record %s %s under HKCU\\%s", folder->where, folder->valueName, record.c_str());
+    }
+    if (!RecordIsTheDrivers())
+        FixtureFailed("cannot write HKCU\\%s", RecordKey);
+}
+
+// Writes the recorded value back over the redirected one and names it in
+// changed; the record is all that is left of the account's own value, so
+// it goes only once the value is back.
+static void PutBack(const FolderValue *folder, const RegRead &recorded, std::string *changed)
+{
+    RegRead now = ReadRegValue(folder->keyPath, folder->valueName);
+    if (SameValue(now, recorded))
+        return;
+    WriteRegValue(folder->keyPath, folder->valueName, recorded.type, recorded.data);
+    if (!SameValue(ReadRegValue(folder->keyPath, folder->valueName), recorded))
+        FixtureFailed("cannot put back %s %s as %s; it stays recorded under HKCU\\%s: write it back with regedit",
+                      folder->where, folder->valueName, recorded.data.c_str(), RecordPath(folder).c_str());
+    AddFound(changed, std::string(folder->where) + " " + folder->valueName + " from " +
+                          (now.exists ? now.data.c_str() : "(none)") + " to " + recorded.data.c_str());
+}
+
+void PutBackUserFolders(void)
+{
+    std::string changed;
+    for (int i = 0; i < REDIRECTED_FOLDER_COUNT; i++) {
+        const FolderValue *folder = &RedirectedFolders[i];
+        RegRead recorded = ReadRegValue(RecordPath(folder).c_str(), folder->valueName);
+        if (recorded.exists)
+            PutBack(folder, recorded, &changed);
+    }
+    if (!changed.empty())
+        Step("put back %s", changed.c_str());
+}
+
+void ForgetUserFolders(void)
+{
+    DeleteRegTree(RecordKey);
+}
+
+std::string WineProgramKey(LPCSTR program)
+{
+    return JoinForTest("Software\\Wine\\AppDefaults", program);
+}
+
+// --- What a run before left --------------------------------------------------
+
+// What FindAccountSetUp found to be the driver's, for UndoEarlierRun.
+static struct {
+    BOOL record;
+    BOOL putBack[REDIRECTED_FOLDER_COUNT];
+    RegRead recorded[REDIRECTED_FOLDER_COUNT];
+    BOOL menuKey[2];
+    char shortcut[MAX_PATH];
+    // The file a scenario puts where the data folder goes, or the empty
+    // data folder of a run that found none.
+    char dataFile[MAX_PATH];
+} leftovers;
+
+static BOOL IsFolderPath(const RegRead &value)
+{
+    return value.exists && (value.type == REG_SZ || value.type == REG_EXPAND_SZ);
+}
+
+// Whether a folder value points where a scenario points it: into the
+// working folder, or at the share out of reach.
+static BOOL WhereScenariosPoint(const RegRead &value)
+{
+    return IsFolderPath(value) &&
+           (InTestRoot(value.data.c_str()) || !lstrcmpiA(value.data.c_str(), UnreachableSendTo));
+}
+
+// The folder values: one a run before left redirected is the driver's to
+// put back only from its own record; one that is not goes on the list.
+static void FindRedirectedFolders(std::string *list)
+{
+    leftovers.record = RegKeyExists(RecordKey) && RecordIsTheDrivers();
+    if (RegKeyExists(RecordKey) && !leftovers.record)
+        AddFound(list, std::string("the key HKCU\\") + RecordKey + ", which the driver did not write");
+    for (int i = 0; i < REDIRECTED_FOLDER_COUNT; i++) {
+        const FolderValue *folder = &RedirectedFolders[i];
+        RegRead now = ReadRegValue(folder->keyPath, folder->valueName);
+        if (!WhereScenariosPoint(now))
+            continue;
+        RegRead recorded;
+        recorded.exists = FALSE;
+        if (leftovers.record)
+            recorded = ReadRegValue(RecordPath(folder).c_str(), folder->valueName);
+        if (IsFolderPath(recorded) && !WhereScenariosPoint(recorded)) {
+            leftovers.putBack[i] = TRUE;
+            leftovers.recorded[i] = recorded;
+        } else {
+            AddFound(list, std::string(folder->where) + " " + folder->valueName + " pointing at " +
+                               now.data.c_str() + ", with no record of the driver's to put it back from");
+        }
+    }
+}
+
+// The folders as they will be once UndoEarlierRun has put them back.
+static BOOL FolderToBe(int which, LPSTR path)
+{
+    path[0] = 0;
+    if (leftovers.putBack[which]) {
+        DWORD length = ExpandEnvironmentStringsA(leftovers.recorded[which].data.c_str(), path, MAX_PATH);
+        return length > 0 && length <= MAX_PATH;
+    }
+    if (which == APP_DATA)
+        return SHGetSpecialFolderPathA(NULL, path, CSIDL_APPDATA, FALSE);
+    return ReadSendToFolder(path);
+}
+
+// A key of the tool's that points into the working folder and holds
+// nothing but what the tool writes.
+static BOOL MenuKeyIsTheDrivers(LPCSTR keyPath)
+{
+    HKEY hKey;
+    DWORD subKeys = 1, values = 3;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, &hKey) == ERROR_SUCCESS) {
+        RegQueryInfoKeyA(hKey, NULL, NULL, NULL, &subKeys, NULL, NULL, &values, NULL, NULL, NULL, NULL);
+        RegCloseKey(hKey);
+    }
+    RegRead page = ReadRegValue(keyPath, NULL);
+    return subKeys == 0 && values <= 2 && page.exists && page.type == REG_SZ && InTestRoot(page.data.c_str());
+}
+
+static void FindMenuKeys(std::string *list)
+{
     for (int i = 0; i < 2; i++) {
-        if (RegKeyExists(MenuKeys[i]))
-            AddFound(&list, std::string("the context-menu entry HKCU\\") + MenuKeys[i]);
+        if (!RegKeyExists(MenuKeys[i]))
+            continue;
+        if (MenuKeyIsTheDrivers(MenuKeys[i]))
+            leftovers.menuKey[i] = TRUE;
+        else
+            AddFound(list, std::string("the context-menu entry HKCU\\") + MenuKeys[i]);
     }
-    GetShortcutPath(path);
-    if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
-        AddFound(&list, std::string("the Send To shortcut ") + path);
+}
 
-    DataFolder(path);
+static void FindShortcut(std::string *list)
+{
+    char path[MAX_PATH];
+    if (!FolderToBe(SEND_TO, path))
+        return;  // a precondition of its own
+    lstrcpyA(path, JoinForTest(path, ExpectedShortcutName).c_str());
+    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES && GetLastError() != ERROR_ACCESS_DENIED)
+        return;
+    LinkRead link = IsReachedDirectly(path) ? ReadShellLink(path) : LinkRead();
+    if (link.loaded && InTestRoot(link.target.c_str()))
+        lstrcpyA(leftovers.shortcut, path);
+    else
+        AddFound(list, std::string("the Send To shortcut ") + path);
+}
+
+static void FindDataFolder(std::string *list)
+{
+    char path[MAX_PATH];
+    if (!FolderToBe(APP_DATA, path)) {
+        AddFound(list, "no application-data folder to look in");
+        return;
+    }
+    lstrcpyA(path, JoinForTest(path, "lorviq").c_str());
     DWORD attributes = GetFileAttributesA(path);
-    emptyDataFolderFound = FALSE;
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         // nothing there
-    } else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        AddFound(&list, std::string("the data folder ") + path + ", a link");
+    } else if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !IsReachedDirectly(path)) {
+        AddFound(list, std::string("the data folder ") + path + ", a link");
     } else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        AddFound(&list, std::string("a file ") + path + " where the data folder goes");
+        if (ReadFileBytes(path) == FileInDataFolderPlace)
+            lstrcpyA(leftovers.dataFile, path);
+        else
+            AddFound(list, std::string("a file ") + path + " where the data folder goes");
     } else {
         std::string names;
         WIN32_FIND_DATAA entry;
@@ -222,40 +526,99 @@ BOOL FindAccountSetUp(char *found, int size)
             } while (FindNextFileA(search, &entry));
             FindClose(search);
         }
-        if (names.empty())
+        RegRead found = ReadRegValue(RecordKey, RecordDataFolderName);
+        if (names.empty() && leftovers.record && found.exists && !lstrcmpA(found.data.c_str(), "no"))
+            lstrcpyA(leftovers.dataFile, path);
+        else if (names.empty())
             emptyDataFolderFound = TRUE;
         else
-            AddFound(&list, std::string("the data folder ") + path + " with " + names);
+            AddFound(list, std::string("the data folder ") + path + " with " + names);
     }
+}
+
+BOOL FindAccountSetUp(char *found, int size)
+{
+    std::string list;
+    memset(leftovers.putBack, 0, sizeof(leftovers.putBack));
+    memset(leftovers.menuKey, 0, sizeof(leftovers.menuKey));
+    leftovers.shortcut[0] = leftovers.dataFile[0] = 0;
+    emptyDataFolderFound = FALSE;
+    FindRedirectedFolders(&list);
+    FindMenuKeys(&list);
+    FindShortcut(&list);
+    FindDataFolder(&list);
     lstrcpynA(found, list.c_str(), size);
     return !list.empty();
+}
+
+// Deletes a file or folder tree of the driver's, waiting out a program
+// that still holds it for a moment; what stays ends the run.
+static void DeleteOrEnd(LPCSTR path)
+{
+    int tries = 0;
+    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES && GetLastError() != ERROR_ACCESS_DENIED)
+        return;
+    std::string stayed;
+    while (!DeleteFolderTree(path, &stayed)) {
+        DWORD error = GetLastError();
+        if (!HeldForAMoment(error, &tries))
+            FixtureFailed("cannot delete %s (error %lu); %s", path, error, WhyItStayed(stayed, error).c_str());
+        stayed.clear();
+    }
+}
+
+void UndoEarlierRun(void)
+{
+    std::string done;
+    for (int i = 0; i < REDIRECTED_FOLDER_COUNT; i++) {
+        if (leftovers.putBack[i])
+            PutBack(&RedirectedFolders[i], leftovers.recorded[i], &done);
+    }
+    if (!done.empty())
+        done = "put back " + done;
+    for (int i = 0; i < 2; i++) {
+        if (leftovers.menuKey[i] && RegDeleteKeyA(HKEY_CURRENT_USER, MenuKeys[i]) == ERROR_SUCCESS)
+            AddFound(&done, std::string("removed the context-menu entry HKCU\\") + MenuKeys[i]);
+    }
+    const char *const Files[] = { leftovers.shortcut, leftovers.dataFile };
+    for (int i = 0; i < 2; i++) {
+        if (Files[i][0]) {
+            DeleteOrEnd(Files[i]);
+            AddFound(&done, std::string("removed ") + Files[i]);
+        }
+    }
+    // The record goes last: should anything above end the run, the next
+    // one finds it and finishes.
+    if (leftovers.record) {
+        ForgetUserFolders();
+        AddFound(&done, std::string("removed its record HKCU\\") + RecordKey);
+    }
+    if (!done.empty())
+        printf("e2e: a run before this one (cut short, or kept for a look) left what is the driver's: %s\n",
+               done.c_str());
+    fflush(stdout);
+}
+
+static void DataFolder(LPSTR path)
+{
+    GetAppDataFolder(path);
+    lstrcpyA(path, JoinForTest(path, "lorviq").c_str());
 }
 
 void ResetAccount(void)
 {
     char path[MAX_PATH];
-    for (int i = 0; i < 2; i++) {
+    for (int i = 0; i < 2; i++)
         RegDeleteKeyA(HKEY_CURRENT_USER, MenuKeys[i]);
-        if (RunningUnderWine())
+    if (RunningUnderWine()) {
+        for (int i = 0; i < 2; i++)
             DeleteRegTree(WineProgramKey(LoadOrderPrograms[i]).c_str());
     }
     GetShortcutPath(path);
-    int tries = 0;
-    while (!DeleteFileA(path)) {
-        DWORD error = GetLastError();
-        if (!IsFile(path))
-            break;
-        if (!HeldForAMoment(error, &tries))
-            FixtureFailed("cannot delete %s (error %lu)", path, error);
-    }
+    DeleteOrEnd(path);
     // The data folder, or a file that a scenario put in its place.
     DataFolder(path);
-    tries = 0;
-    while (!DeleteFolderTree(path)) {
-        DWORD error = GetLastError();
-        if (!HeldForAMoment(error, &tries))
-            FixtureFailed("cannot delete %s (error %lu)", path, error);
-    }
+    DeleteOrEnd(path);
 }
 
 void ResetUser(void)

@@ -1,11 +1,19 @@
 // What the end-to-end driver may touch in the account it runs in: its own
-// working folder, which it makes and marks, and what its scenarios make.
-// The account's own Lorvi-Q set-up is never the driver's to delete: a run
-// refuses to start where there is one.
+// working folder, which it makes and marks, what its scenarios make, and
+// the record of the two folder values they redirect. The account's own
+// Lorvi-Q set-up is never the driver's to delete: a run refuses to start
+// where there is one.
 #ifndef LQ_TESTS_E2E_ACCOUNT_H
 #define LQ_TESTS_E2E_ACCOUNT_H
 
+#include <string>
+
 #include "tests/e2e/e2e.h"
+
+// Whether the driver is the only one running on this machine: it holds a
+// named mutex from here until it ends, however it ends. FALSE with why in
+// detail when another driver holds it.
+BOOL OnlyDriverRunning(char *detail, int size);
 
 // The working folder TestRoot: made here when missing, with the driver's
 // mark in it and an access list that lets only this account (and the
@@ -15,19 +23,31 @@
 // folder another account owns, a folder without the mark. FALSE with what
 // is wrong in detail.
 BOOL ClaimTestRoot(char *detail, int size);
+// Programs started from the working folder that still run, as a list for
+// the reader; FALSE when none does.
+BOOL FindProgramsInTestRoot(char *found, int size);
 // Everything in the working folder but the mark goes (a run's fixtures);
 // a link met there is removed as a link. What cannot be removed ends the
 // run.
 void ClearTestRoot(void);
-// The working folder goes, mark and all.
-void ReleaseTestRoot(void);
+// The working folder goes, mark and all, unless it was found from a run
+// before and this run only refused (onlyMadeNow).
+void ReleaseTestRoot(BOOL onlyMadeNow);
 
 // The account's own Lorvi-Q set-up, as a list for the reader ("the
 // context-menu entry HKCU\...; the Send To shortcut ..."): either
-// context-menu key, the shortcut, or a data folder that holds anything (an
-// empty one the tool left is no set-up; it is made again by
-// LeaveAccountAsFound). FALSE when there is none.
+// context-menu key, the shortcut, a data folder that holds anything, and a
+// folder value or a record of them that is not the driver's. What a run
+// before left that is provably the driver's is no set-up: a context-menu
+// entry or the shortcut that points into the working folder, the file a
+// scenario puts where the data folder goes, a folder value that points
+// where a scenario points it, with the driver's record of the account's
+// own. (An empty data folder the tool left is no set-up either; it is made
+// again by LeaveAccountAsFound.) FALSE when there is none. Changes nothing.
 BOOL FindAccountSetUp(char *found, int size);
+// Removes what FindAccountSetUp found a run before left: the folder values
+// put back first, the record last. What cannot be undone ends the run.
+void UndoEarlierRun(void);
 
 // Every scenario starts from a user who never ran the tool: the two
 // context-menu keys, the Send To shortcut and the data folder go (and under
@@ -39,9 +59,27 @@ void ResetUser(void);
 // the empty data folder the tool leaves after an undo.
 void LeaveAccountAsFound(void);
 
+// The user's folders that scenarios redirect (the application-data folder,
+// the Send To folder) are recorded under HKCU\Software\lq e2e before each
+// scenario, so that a run cut short is undone by the next one: the record
+// is there from the start of a scenario until what it set up is removed
+// and the folders are back (and after a scenario kept for a look).
+// PutBackUserFolders names as a step each value the scenario left changed;
+// a value that cannot be put back ends the run and keeps the record.
+void RecordUserFolders(void);
+void PutBackUserFolders(void);
+void ForgetUserFolders(void);
+
+// Wine's settings for one program, by its file name, under HKCU: where a
+// scenario gives a program a DLL load order of its own. The programs given
+// one: the tool, then the DLL-planting scenario's control.
+std::string WineProgramKey(LPCSTR program);
+extern const char *const LoadOrderPrograms[2];
+
 // Under Wine only, LQ_E2E_SEAM names facts to take as Windows would give
 // them where Wine cannot ("elevated", "no-short-names", "foreign-owner"),
-// so that the refusals they lead to can be tested. A seam can only make a
+// and scenarios to fail on purpose ("fail:<scenario>"), so that the
+// refusals and verdicts they lead to can be tested. A seam can only make a
 // check fail, never pass.
 BOOL Seam(LPCSTR fact);
 

@@ -1,26 +1,71 @@
 #!/usr/bin/env bash
 # The end-to-end driver's own verdicts, in a Wine session of the end-to-end
-# tests, run as a tester's PC would meet them:
+# tests, run as a tester's PC would meet them. Each group is a test of its
+# own and keeps to the session it is given:
+#   whole_run    a run of every scenario: its first lines name what it
+#                tests, its last sums it up; a run of named scenarios with
+#                one made to fail sums that up and exits 1
 #   refusals     each thing the driver refuses to run with is met once: the
-#                run stops before its first scenario, says what is wrong,
-#                and every file and key there stays as it was; the result's
-#                first lines name what was tested
-#   interrupted  a run cut short is undone by the next one; a run that ends
-#                at a fixture puts the user's folders back before it exits
+#                run stops before its first scenario, says what is wrong and
+#                what to do, and every file and key there stays as it was
+#   leftovers    what a run before left is removed only where it is the
+#                driver's: the account's own set-up, a record the driver did
+#                not write, and links Wine would follow cost nothing
+#   interrupted  a run cut short is undone by the next one, and its tool
+#                ends with it; a run that ends at a fixture leaves nothing
+#                behind; a second driver refuses while one runs
 set -euo pipefail
-usage() { echo "usage: $0 refusals|interrupted STATE E2E_DRIVER LQ_SETUP VERSION   (STATE: a session of scripts/wine-session.sh)"; }
+groups='whole_run|refusals|leftovers|interrupted'
+usage() { echo "usage: $0 $groups STATE E2E_DRIVER LQ_SETUP VERSION   (STATE: a session of scripts/wine-session.sh)"; }
+bad_usage() { echo "$0: $*" >&2; usage >&2; exit 2; }
 case ${1:-} in -h|--help) usage; exit 0 ;; esac
-[ $# -eq 5 ] || { usage >&2; exit 2; }
+[ $# -eq 5 ] || bad_usage "expected 5 arguments, got $#${1:+: $*}"
 group=$1 state=$2 driver=$3 tool=$4 version=$5
-case $group in refusals|interrupted) ;; *) usage >&2; exit 2 ;; esac
+case "|$groups|" in *"|$group|"*) ;; *) bad_usage "unknown group: $group" ;; esac
 session=$(cd "$(dirname "$0")/../../scripts" && pwd)/wine-session.sh
 run() { "$session" run "$state" "$@"; }
-drive_c=$(. "$state" 2>/dev/null && echo "$WINEPREFIX/drive_c")
+prefix=$(. "$state" 2>/dev/null && echo "$WINEPREFIX")
+[ -n "$prefix" ] || { echo "FAIL: $state names no Wine prefix"; exit 1; }
+drive_c="$prefix/drive_c"
 root="$drive_c/lq e2e"
 first=$(run "$driver" --list | tr -d '\r' | head -n 1)
+second=$(run "$driver" --list | tr -d '\r' | sed -n 2p)
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# The processes of this session only (their environment names its prefix:
+# other sessions on the machine are not ours to touch) whose program
+# matches the pattern $1 (a bash regular expression; Wine shows a program's
+# Windows path). The program is read first, as it is cheap: a scan must
+# see a tool that is open for a fraction of a second.
+session_processes() {
+  local p program line
+  for p in /proc/[0-9]*; do
+    program=
+    IFS= read -r -d '' program 2>/dev/null <"$p/cmdline" || true
+    [[ $program =~ $1 ]] || continue
+    while IFS= read -r -d '' line; do
+      case $line in "WINEPREFIX=$prefix") echo "${p#/proc/}"; break ;; esac
+    done 2>/dev/null <"$p/environ"
+  done 2>/dev/null || true
+}
+# Whether the process runs (a zombie has ended).
+alive() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  [ "${stat%% *}" != Z ]
+}
+# Waits up to $2 seconds (far above what a busy machine needs) for
+# process $1 to end.
+wait_for_end() {
+  local i
+  for i in $(seq $(($2 * 20))); do alive "$1" || return 0; sleep 0.05; done
+  return 1
+}
+tools='^C:\\lq e2e\\.*\\lq_setup\.exe$'
+drivers='e2e_driver\.exe$'
 
 # DATA of a value, as reg prints it: "    NAME    TYPE    DATA"; nothing
 # when there is none.
@@ -33,33 +78,53 @@ menu='HKCU\Software\Microsoft\Internet Explorer\MenuExt'
 keys=("$menu\\Lorvi-Qで画像を見る" "$menu\\Lorvi-Qで画像一覧表示")
 folders='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer'
 record='HKCU\Software\lq e2e'
-appdata=$(unix_path "$(value_of "$folders\\Shell Folders" AppData)")
-sendto=$(unix_path "$(value_of "$folders\\Shell Folders" SendTo)")
-[ -d "$appdata" ] && [ -d "$sendto" ] || { echo "FAIL: no AppData ($appdata) or SendTo ($sendto) folder"; exit 1; }
-
-# What a case leaves is cleared, however the script ends.
-clear_machine() {
-  rm -rf "$root" "$root.cp1252.exe" "$root.screen" "$drive_c/lq docs" "$appdata/lorviq" "$sendto/Lorvi-Q.LNK"
-  for key in "${keys[@]}"; do run reg delete "$key" -f >/dev/null 2>&1 || true; done
+appdata_value=$(value_of "$folders\\User Shell Folders" AppData)
+appdata_win=$(value_of "$folders\\Shell Folders" AppData) sendto_win=$(value_of "$folders\\Shell Folders" SendTo)
+appdata=$(unix_path "$appdata_win") sendto=$(unix_path "$sendto_win")
+[ -n "$appdata_value" ] && [ -d "$appdata" ] && [ -d "$sendto" ] ||
+  { echo "FAIL: no AppData ($appdata_value, $appdata) or SendTo ($sendto) folder"; exit 1; }
+put_back_folders() {
+  run reg add "$folders\\User Shell Folders" -v AppData -t REG_EXPAND_SZ -d "$appdata_value" -f >/dev/null
+  run reg add "$folders\\Shell Folders" -v SendTo -t REG_SZ -d "$sendto_win" -f >/dev/null
 }
-trap clear_machine EXIT
 
-# Every file and link under the folders given, with its bytes' digest, and
-# the account's two keys as reg exports them: what must not change.
+# What a case leaves is cleared, however the script ends: the processes it
+# started in this session, its files and keys, the folders as they were.
+clear_machine() {
+  local p
+  for p in $(session_processes "$tools|$drivers"); do kill -KILL "$p" 2>/dev/null || true; done
+  rm -rf "$root" "$root.cp1252.exe" "$root.screen" "$drive_c/lq docs" "$appdata/lorviq" "$sendto/Lorvi-Q.LNK"
+  for key in "${keys[@]}" "$record"; do run reg delete "$key" -f >/dev/null 2>&1 || true; done
+  put_back_folders
+}
+driver_out=$(mktemp)
+trap 'clear_machine; rm -f "$driver_out"' EXIT
+
+# What must not change: every file and link under the folders given, with
+# its bytes' digest; the account's two keys and the record as reg exports
+# them; the two folder values.
 snapshot() {
   local key out=$(mktemp)
   (cd "$drive_c" && find "lq e2e" "lq docs" "$appdata/lorviq" "$sendto/Lorvi-Q.LNK" \
       -printf '%p %y %l\n' 2>/dev/null | sort)
   find "$drive_c/lq docs" "$appdata/lorviq" "$sendto/Lorvi-Q.LNK" -type f -exec sha256sum {} + 2>/dev/null | sort
-  for key in "${keys[@]}"; do
+  for key in "${keys[@]}" "$record"; do
     rm -f "$out"
     run reg export "$key" "$out" >/dev/null 2>&1 && sha256sum <"$out" || echo "no $key"
   done
   rm -f "$out"
+  echo "AppData $(value_of "$folders\\User Shell Folders" AppData)"
+  echo "SendTo $(value_of "$folders\\Shell Folders" SendTo)"
+}
+# Fails the case $1 when the snapshot $2 taken before differs from now.
+expect_unchanged() {
+  local after
+  after=$(snapshot)
+  [ "$2" = "$after" ] || fail "$1: files, keys or values changed:"$'\n'"$(diff <(echo "$2") <(echo "$after") || true)"
 }
 
-# Runs the driver as a tester does on the first scenario (on all of them
-# with scenarios=--all), with env (NAME=VALUE ...) given to it; its output
+# Runs the driver as a tester does on the first scenario (on those named in
+# $scenarios, or --all), with env (NAME=VALUE ...) given to it; its output
 # in $said, its exit code in $rc.
 drive() {
   local scenarios=${scenarios:-$first}
@@ -72,21 +137,26 @@ drive() {
     # (1252, as the driver gets on a Windows 10 of another locale).
     local copy=$root.cp1252.exe
     perl -0777 -pe 's/>ja-JP</>en-US</ or die "no ja-JP in the manifest\n"' "$driver" >"$copy"
-    said=$(. "$state" 2>/dev/null && LC_ALL=C.UTF-8 wine "$copy" "Z:${tool//\//\\}" "$scenarios" 2>/dev/null |
+    said=$(. "$state" 2>/dev/null && LC_ALL=C.UTF-8 wine "$copy" "Z:${tool//\//\\}" $scenarios 2>/dev/null |
            tr -d '\r') || rc=$?
     rm -f "$copy"
   else
-    said=$(env "$@" "$session" run "$state" "$driver" "$tool" "$scenarios" | tr -d '\r') || rc=$?
+    said=$(env "$@" "$session" run "$state" "$driver" "$tool" $scenarios | tr -d '\r') || rc=$?
   fi
 }
+said_has() { echo "$said" | grep -F -- "$1" >/dev/null; }
 
-# A refusal: exit code 2, the line that names what is missing, the summary
-# last, no scenario started, and nothing changed.
+# A refusal: exit code 2, the line that names what is missing (and, when
+# given, the line's end: what to do), the summary last, no scenario
+# started.
 expect_refusal() {
-  local case=$1 expected=$2
+  local case=$1 expected=$2 remedy=${3:-}
   [ $rc = 2 ] || fail "$case: exit code $rc, expected 2"
-  echo "$said" | grep -F "precondition missing: $expected" >/dev/null ||
-    fail "$case: no 'precondition missing: $expected'; the driver said: $said"
+  said_has "precondition missing: $expected" || fail "$case: no 'precondition missing: $expected'; the driver said: $said"
+  if [ -n "$remedy" ]; then
+    echo "$said" | grep -F "precondition missing: $expected" | grep -F -- "$remedy" >/dev/null ||
+      fail "$case: the refusal does not end with '$remedy': $(echo "$said" | grep -F 'precondition missing')"
+  fi
   echo "$said" | tail -n 1 | grep -E '^e2e: [0-9]+ preconditions? missing; no scenario was run$' >/dev/null ||
     fail "$case: the last line is not the refusal's summary: $(echo "$said" | tail -n 1)"
   if echo "$said" | grep -E '^scenario |^- ' >/dev/null; then
@@ -94,30 +164,45 @@ expect_refusal() {
   fi
 }
 
+# A refusal that changes nothing: $3 (optional) is the line's end.
 refusal_case() {
-  local case=$1 expected=$2
-  shift 2
+  local case=$1 expected=$2 remedy=$3 before
+  shift 3
   echo "- $case"
   before=$(snapshot)
   drive "$@"
-  expect_refusal "$case" "$expected"
-  after=$(snapshot)
-  [ "$before" = "$after" ] || fail "$case: files or keys changed:"$'\n'"$(diff <(echo "$before") <(echo "$after") || true)"
+  expect_refusal "$case" "$expected" "$remedy"
+  expect_unchanged "$case" "$before"
   clear_machine
 }
 
-# A folder of someone's with their files in it.
+# A folder of someone's with their files in it, and their digests.
 make_docs() {
   mkdir -p "$drive_c/lq docs/letters"
   printf 'dear tester\r\n' >"$drive_c/lq docs/letters/one.txt"
   printf 'keep me\r\n' >"$drive_c/lq docs/notes.txt"
 }
+docs() { (cd "$drive_c" && find "lq docs" -type f -exec sha256sum {} + 2>&1 | sort) || true; }
 mark='e2e_driver.exe made this folder for its tests and deletes it, with everything in it, when they end.\r\n'
 make_marked_root() { mkdir -p "$root"; printf "$mark" >"$root/lq e2e driver.txt"; }
+# The account's own Lorvi-Q, as a tester's hand checks or real use leave it.
+make_own_set_up() {
+  run reg add "${keys[0]}" -ve -d 'C:\PROGRA~1\LORVI-Q\lorviq.htm' -f >/dev/null
+  run reg add "${keys[0]}" -v contexts -t REG_BINARY -d 32 -f >/dev/null
+  run reg add "${keys[1]}" -ve -d 'C:\PROGRA~1\LORVI-Q\lorviq2.htm' -f >/dev/null
+  run reg add "${keys[1]}" -v contexts -t REG_BINARY -d 7f -f >/dev/null
+  printf 'L\0\0\0 a shortcut of the account' >"$sendto/Lorvi-Q.LNK"
+  mkdir -p "$appdata/lorviq/backup"
+  printf 'filter one\r\nfilter two\r\n' >"$appdata/lorviq/filter.dat"
+  printf 'old\r\n' >"$appdata/lorviq/backup/old.dat"
+}
+own_set_up_found="the context-menu entry ${keys[0]}; the context-menu entry ${keys[1]}; the Send To shortcut $sendto_win\\Lorvi-Q.LNK; the data folder $appdata_win\\lorviq with "
+run_again='and run again'
 
-refusals() {
-  echo "- a whole run: its first lines name what it tests, its last sums it up"
-  local sha line1 line2 line3 count number=0 name shown screen=$root.screen
+whole_run() {
+  echo "- a whole run: its first lines name what it tests, its last sums it up, and nothing of it stays"
+  local before sha line1 line2 line3 count windows arch wow64 number=0 name shown screen=$root.screen
+  before=$(snapshot)
   scenarios=--all drive 2>"$screen"
   shown=$(tr -d '\r' <"$screen")
   rm -f "$screen"
@@ -134,83 +219,117 @@ refusals() {
   [ "$(echo "$shown" | tail -n 1)" = "$(echo "$said" | tail -n 1)" ] ||
     fail "the screen's last line is not the summary: $(echo "$shown" | tail -n 1)"
   if echo "$said" | grep '^\[' >/dev/null; then fail "the screen's lines are in the result too"; fi
-  echo "$said" | tail -n 1 | grep -E "^e2e: $count of $count scenarios passed in [0-9]+ s; Wine as Windows " >/dev/null ||
-    fail "last line: $(echo "$said" | tail -n 1)"
   sha=$(sha256sum <"$tool" | cut -d' ' -f1)
   line1=$(echo "$said" | sed -n 1p) line2=$(echo "$said" | sed -n 2p) line3=$(echo "$said" | sed -n 3p)
   [ "$line1" = "e2e: testing Z:${tool//\//\\}, file version $version, SHA-256 $sha" ] || fail "first line: $line1"
   [ "$line2" = "e2e: driver e2e_driver.exe $version, SHA-256 $(sha256sum <"$driver" | cut -d' ' -f1)" ] ||
     fail "second line: $line2"
-  echo "$line3" | grep -E "^e2e: on Wine as Windows [0-9]+\.[0-9]+\.[0-9]+, (no )?WOW64, code page 932 \(the system's 932\), " >/dev/null ||
-    fail "third line: $line3"
+  # The Windows Wine acts as, from its registry, and WOW64 from the
+  # session's kind of prefix.
+  local nt='HKLM\Software\Microsoft\Windows NT\CurrentVersion' major
+  major=$(value_of "$nt" CurrentMajorVersionNumber)
+  if [ -n "$major" ]; then
+    windows="$((major)).$(($(value_of "$nt" CurrentMinorVersionNumber))).$(value_of "$nt" CurrentBuildNumber)"
+  else
+    windows="$(value_of "$nt" CurrentVersion).$(value_of "$nt" CurrentBuildNumber)"
+  fi
+  arch=$(. "$state" 2>/dev/null && echo "$WINEARCH")
+  [ "$arch" = win64 ] && wow64=WOW64 || wow64='no WOW64'
+  machine="Wine as Windows $windows, $wow64, code page 932 (the system's 932), "
+  echo "$line3" | grep -xE "e2e: on ${machine//./\\.}(elevated|not elevated)" >/dev/null ||
+    fail "third line: $line3, expected 'e2e: on ${machine}...'"
+  echo "$said" | tail -n 1 | grep -xE "e2e: $count of $count scenarios passed in [0-9]+ s; ${machine//./\\.}(elevated|not elevated)" >/dev/null ||
+    fail "last line: $(echo "$said" | tail -n 1)"
   [ ! -e "$root" ] || fail "the run left its working folder $root"
+  expect_unchanged "a whole run" "$before"
   clear_machine
 
+  echo "- named scenarios, one made to fail (seam): the summary names it and the exit code is 1"
+  scenarios="$first $second" drive LQ_E2E_SEAM=fail:$second
+  [ $rc = 1 ] || fail "exit code $rc, expected 1: $said"
+  said_has "FAIL (scenarios.cpp line " || fail "no failure line for $second: $said"
+  said_has "$second: 1 failure" || fail "no '$second: 1 failure': $said"
+  echo "$said" | tail -n 1 | grep -xE "e2e: 1 of 2 scenarios passed in [0-9]+ s, failed: $second; ${machine//./\\.}.*" >/dev/null ||
+    fail "last line: $(echo "$said" | tail -n 1)"
+  [ ! -e "$root" ] || fail "the run with a failure left its working folder $root"
+  clear_machine
+}
+
+refusals() {
   refusal_case "the code page is not 932" "the ANSI code page is 932 (GetACP gives 1252, the system's code page is 1252)" \
-    LC_ALL=C.UTF-8
-  refusal_case "no 8.3 names (seam)" "folders made on C: get 8.3 names (C:\\lq e2e\\probe is " LQ_E2E_SEAM=no-short-names
+    "$run_again" LC_ALL=C.UTF-8
+  refusal_case "no 8.3 names (seam)" "folders made on C: get 8.3 names (C:\\lq e2e\\probe is " "$run_again" \
+    LQ_E2E_SEAM=no-short-names
   [ ! -e "$root" ] || fail "no 8.3 names: the working folder the run made is still there"
-  refusal_case "elevated (seam)" "the driver is not elevated (TokenElevation says 1)" LQ_E2E_SEAM=elevated
+  refusal_case "elevated (seam)" "the driver is not elevated (TokenElevation says 1)" "$run_again" LQ_E2E_SEAM=elevated
 
   make_docs
   ln -s "$drive_c/lq docs" "$root"
   refusal_case "the working folder is a link to a folder of documents" \
-    "the working folder C:\\lq e2e is the driver's own (C:\\lq e2e is a link or junction to another folder)"
+    "the working folder C:\\lq e2e is the driver's own (C:\\lq e2e is a link or junction to another folder)" "$run_again"
   mkdir -p "$root/mine"
   printf 'mine\r\n' >"$root/mine/file.txt"
   refusal_case "the working folder is someone's folder without the driver's mark" \
-    "the working folder C:\\lq e2e is the driver's own (C:\\lq e2e is a folder the driver did not make: it has no \"lq e2e driver.txt\" of the driver's)"
+    "the working folder C:\\lq e2e is the driver's own (C:\\lq e2e is a folder the driver did not make: it has no \"lq e2e driver.txt\" of the driver's)" \
+    "$run_again"
+  mkdir -p "$root"
+  printf 'e2e_driver.exe made this folder.\r\n' >"$root/lq e2e driver.txt"
+  printf 'mine\r\n' >"$root/mine.txt"
+  refusal_case "the working folder has a file of the mark's name with other words" \
+    "the working folder C:\\lq e2e is the driver's own (C:\\lq e2e is a folder the driver did not make" "$run_again"
   printf 'a file\r\n' >"$root"
-  refusal_case "the working folder is a file" "the working folder C:\\lq e2e is the driver's own (C:\\lq e2e is a file)"
+  refusal_case "the working folder is a file" "the working folder C:\\lq e2e is the driver's own (C:\\lq e2e is a file)" \
+    "$run_again"
   make_marked_root
   printf 'theirs\r\n' >"$root/theirs.txt"
   refusal_case "the working folder belongs to another account (seam)" \
     "the working folder C:\\lq e2e is the driver's own (C:\\lq e2e belongs to S-1-5-18, not to this account (S-1-5-21-" \
-    LQ_E2E_SEAM=foreign-owner
+    "$run_again" LQ_E2E_SEAM=foreign-owner
 
-  local appdata_win sendto_win
-  appdata_win=$(value_of "$folders\\Shell Folders" AppData) sendto_win=$(value_of "$folders\\Shell Folders" SendTo)
-  run reg add "${keys[0]}" -ve -d 'C:\PROGRA~1\LORVI-Q\lorviq.htm' -f >/dev/null
-  run reg add "${keys[0]}" -v contexts -t REG_BINARY -d 32 -f >/dev/null
-  run reg add "${keys[1]}" -ve -d 'C:\PROGRA~1\LORVI-Q\lorviq2.htm' -f >/dev/null
-  run reg add "${keys[1]}" -v contexts -t REG_BINARY -d 7f -f >/dev/null
-  printf 'L\0\0\0 a shortcut of the account' >"$sendto/Lorvi-Q.LNK"
-  mkdir -p "$appdata/lorviq"
-  printf 'filter one\r\nfilter two\r\n' >"$appdata/lorviq/filter.dat"
+  make_own_set_up
   refusal_case "the account has its own Lorvi-Q set up" \
-    "the account has no Lorvi-Q set-up of its own (found the context-menu entry ${keys[0]}; the context-menu entry ${keys[1]}; the Send To shortcut $sendto_win\\Lorvi-Q.LNK; the data folder $appdata_win\\lorviq with filter.dat)"
+    "the account has no Lorvi-Q set-up of its own (found $own_set_up_found" \
+    "If the checks by hand of the instructions made them, start the lq_setup.exe you tried them with, clear all three boxes, press 設定する"
 
   make_docs
   mkdir -p "$appdata/lorviq"
   ln -s "$drive_c/lq docs" "$appdata/lorviq/docs"
   refusal_case "the data folder holds a link to a folder of documents" \
-    "the account has no Lorvi-Q set-up of its own (found the data folder $appdata_win\\lorviq with docs)"
+    "the account has no Lorvi-Q set-up of its own (found the data folder $appdata_win\\lorviq with docs)" "$run_again"
+
+  run reg delete "$folders\\Shell Folders" -v SendTo -f >/dev/null
+  refusal_case "the account names no Send To folder" \
+    "the account names its Send To folder (Shell Folders SendTo) (no SendTo value)" \
+    "open the Send To folder once (Win+R, shell:sendto), which has Windows name it, and run again"
+  [ ! -e "$root" ] || fail "no Send To folder: the working folder the run made is still there"
+
+  echo "- a tool an earlier run left open in the working folder: the refusal names it and says to close it"
+  make_marked_root
+  mkdir -p "$root/left open"
+  cp "$tool" "$root/left open/lq_setup.exe"
+  run 'C:\lq e2e\left open\lq_setup.exe' >/dev/null 2>&1 &
+  local open_job=$! pid=
+  local started=$SECONDS
+  while [ -z "$pid" ] && [ $((SECONDS - started)) -lt 120 ] && kill -0 $open_job 2>/dev/null; do
+    pid=$(session_processes "$tools"); sleep 0.05
+  done
+  [ -n "$pid" ] || fail "the tool left open did not start"
+  local before
+  before=$(snapshot)
+  drive
+  expect_refusal "a tool left open" \
+    "no program started from C:\\lq e2e still runs (found C:\\lq e2e\\left open\\lq_setup.exe (process " \
+    "close its window (or end it in Task Manager's Details tab), and run again"
+  expect_unchanged "a tool left open" "$before"
+  [ -z "$pid" ] || kill -KILL $pid 2>/dev/null || true
+  wait $open_job 2>/dev/null || true
+  clear_machine
 
   echo "- an empty data folder, as the tool leaves after an undo, is no set-up: the run goes ahead and leaves it"
   mkdir -p "$appdata/lorviq"
   drive
   [ $rc = 0 ] || fail "the run with an empty data folder failed ($rc): $said"
   [ -d "$appdata/lorviq" ] && [ -z "$(ls -A "$appdata/lorviq")" ] || fail "the empty data folder is not there as it was"
-  clear_machine
-
-  echo "- a link in the driver's own folder, to a folder of documents"
-  make_docs
-  make_marked_root
-  ln -s "$drive_c/lq docs" "$root/planted"
-  local before after
-  docs() { (cd "$drive_c" && find "lq docs" -type f -exec sha256sum {} + 2>&1 | sort) || true; }
-  before=$(docs)
-  drive
-  after=$(docs)
-  [ "$before" = "$after" ] || fail "files in the link's target changed:"$'\n'"$(diff <(echo "$before") <(echo "$after") || true)"
-  # Windows removes the link as a link and the run goes on; Wine cannot
-  # remove a link to a folder, and the run ends at that fixture.
-  if [ -L "$root/planted" ]; then
-    echo "$said" | grep -F 'fixture: cannot remove everything in C:\lq e2e' >/dev/null ||
-      fail "the link is still there, but the driver did not say so: $said"
-  else
-    [ $rc = 0 ] || fail "the link was removed, but the run failed ($rc): $said"
-  fi
   clear_machine
 
   echo "- a folder in the driver's own folder whose name the code page lacks: a¥..¥..¥lq docs"
@@ -220,95 +339,253 @@ refusals() {
   printf 'x\r\n' >"$root/a¥..¥..¥lq docs/x.txt"
   before=$(docs)
   drive
-  after=$(docs)
-  [ "$before" = "$after" ] || fail "files elsewhere changed:"$'\n'"$(diff <(echo "$before") <(echo "$after") || true)"
+  [ "$before" = "$(docs)" ] || fail "files elsewhere changed:"$'\n'"$(diff <(echo "$before") <(docs) || true)"
   [ $rc = 0 ] || fail "the run failed ($rc): $said"
   [ ! -e "$root" ] || fail "the run left its working folder: $(ls -R "$root")"
   clear_machine
 }
 
+# A record as a run cut short leaves it: the key, with the driver's mark
+# when $1 is "marked", and the two folder values recorded as $2 and $3.
+make_record() {
+  run reg add "$record" -f >/dev/null
+  [ "$1" != marked ] || run reg add "$record" -v 'made by' -t REG_SZ -d e2e_driver.exe -f >/dev/null
+  run reg add "$record\\User Shell Folders" -v AppData -t REG_EXPAND_SZ -d "$2" -f >/dev/null
+  run reg add "$record\\Shell Folders" -v SendTo -t REG_SZ -d "$3" -f >/dev/null
+}
+
+leftovers() {
+  local before
+  echo "- the account's own set-up and an empty record key (a run cut short, then the hand checks): refused, nothing lost"
+  make_own_set_up
+  run reg add "$record" -f >/dev/null
+  before=$(snapshot)
+  drive
+  expect_refusal "own set-up and an empty record" \
+    "the account has no Lorvi-Q set-up of its own (found the key HKCU\\Software\\lq e2e, which the driver did not write; $own_set_up_found"
+  expect_unchanged "own set-up and an empty record" "$before"
+  clear_machine
+
+  echo "- a record the driver did not write, with other folder values: refused, the values stay the account's"
+  make_record unmarked 'C:\elsewhere\AppData' 'C:\elsewhere\SendTo'
+  before=$(snapshot)
+  drive
+  expect_refusal "a record not the driver's" \
+    "the account has no Lorvi-Q set-up of its own (found the key HKCU\\Software\\lq e2e, which the driver did not write)"
+  expect_unchanged "a record not the driver's" "$before"
+  clear_machine
+
+  echo "- a record of the driver's with other folder values, the account's own in place: they stay the account's"
+  make_record marked 'C:\elsewhere\AppData' 'C:\elsewhere\SendTo'
+  drive
+  [ $rc = 0 ] || fail "a record of the driver's, nothing redirected: exit code $rc: $said"
+  [ "$(value_of "$folders\\User Shell Folders" AppData)" = "$appdata_value" ] || fail "AppData was changed from the record"
+  [ "$(value_of "$folders\\Shell Folders" SendTo)" = "$sendto_win" ] || fail "SendTo was changed from the record"
+  if run reg query "$record" >/dev/null 2>&1; then fail "the record of the driver's is still there"; fi
+  clear_machine
+
+  echo "- both folder values left redirected, one at the share out of reach: put back from the driver's record"
+  make_marked_root
+  make_record marked "$appdata_value" "$sendto_win"
+  run reg add "$folders\\User Shell Folders" -v AppData -t REG_EXPAND_SZ -d 'C:\lq e2e\ソフト\AppData' -f >/dev/null
+  run reg add "$folders\\Shell Folders" -v SendTo -t REG_SZ -d '\\127.0.0.1\lq-no-such-share\SendTo' -f >/dev/null
+  drive
+  [ $rc = 0 ] || fail "folders left redirected: exit code $rc: $said"
+  said_has "put back User Shell Folders AppData from C:\\lq e2e\\ソフト\\AppData to $appdata_value; Shell Folders SendTo from \\\\127.0.0.1\\lq-no-such-share\\SendTo to $sendto_win" ||
+    fail "the driver did not say what it put back: $said"
+  [ "$(value_of "$folders\\User Shell Folders" AppData)" = "$appdata_value" ] || fail "AppData is not back"
+  [ "$(value_of "$folders\\Shell Folders" SendTo)" = "$sendto_win" ] || fail "SendTo is not back"
+  clear_machine
+
+  echo "- a run kept for a look (LQ_E2E_KEEP=1), then the next run: what the kept one set up goes, nothing else"
+  before=$(snapshot)
+  drive LQ_E2E_KEEP=1
+  [ $rc = 0 ] || fail "the kept run failed ($rc): $said"
+  [ -e "$root" ] || fail "LQ_E2E_KEEP=1 did not keep the working folder"
+  run reg query "${keys[0]}" >/dev/null 2>&1 || fail "LQ_E2E_KEEP=1 did not keep what $first set up"
+  drive
+  [ $rc = 0 ] || fail "the run after a kept one failed ($rc): $said"
+  said_has "e2e: a run before this one (cut short, or kept for a look) left what is the driver's: " ||
+    fail "the run after a kept one did not say what it removed: $said"
+  said_has "removed the context-menu entry ${keys[0]}" || fail "the kept entry was not named as removed: $said"
+  expect_unchanged "a kept run, then the next" "$before"
+  clear_machine
+
+  echo "- LQ_E2E_KEEP=0 keeps nothing"
+  drive LQ_E2E_KEEP=0
+  [ $rc = 0 ] || fail "the run with LQ_E2E_KEEP=0 failed ($rc): $said"
+  [ ! -e "$root" ] || fail "LQ_E2E_KEEP=0 kept the working folder"
+  if run reg query "$record" >/dev/null 2>&1; then fail "LQ_E2E_KEEP=0 kept the record"; fi
+  clear_machine
+
+  echo "- a kept run, then the account's own entry over the kept one: refused, the rest kept as it is"
+  drive LQ_E2E_KEEP=1
+  run reg add "${keys[0]}" -ve -d 'C:\Users\lqtest\lorviq-try\lorviq.htm' -f >/dev/null
+  before=$(snapshot)
+  drive
+  expect_refusal "own entry over a kept one" "the account has no Lorvi-Q set-up of its own (found the context-menu entry ${keys[0]})"
+  expect_unchanged "own entry over a kept one" "$before"
+  clear_machine
+
+  echo "- a Unix link to someone's file in the driver's own folder: the file stays, the line says what to do"
+  make_docs
+  make_marked_root
+  ln -s "$drive_c/lq docs/notes.txt" "$root/planted.txt"
+  before=$(docs)
+  drive
+  [ "$before" = "$(docs)" ] || fail "the link's target changed:"$'\n'"$(diff <(echo "$before") <(docs) || true)"
+  [ -L "$root/planted.txt" ] || fail "the link is gone, though Wine cannot remove a link to a file as a link"
+  echo "$said" | grep -E '^fixture: cannot remove everything in C:\\lq e2e \(error 1921\); C:\\lq e2e\\planted.txt is a link that Wine would follow: remove the link itself on the Unix side \(rm\); .*run again' >/dev/null ||
+    fail "the fixture line does not name the link and what to do: $said"
+  [ $rc = 2 ] || fail "a link to a file: exit code $rc, expected 2"
+  clear_machine
+
+  echo "- a link to a folder of documents in the driver's own folder"
+  make_docs
+  make_marked_root
+  ln -s "$drive_c/lq docs" "$root/planted"
+  before=$(docs)
+  drive
+  [ "$before" = "$(docs)" ] || fail "files in the link's target changed:"$'\n'"$(diff <(echo "$before") <(docs) || true)"
+  # Windows removes the link as a link and the run goes on; Wine cannot
+  # remove a link to a folder, and the run ends at that fixture.
+  if [ -L "$root/planted" ]; then
+    said_has 'fixture: cannot remove everything in C:\lq e2e' || fail "the link is still there, but the driver did not say so: $said"
+  else
+    [ $rc = 0 ] || fail "the link was removed, but the run failed ($rc): $said"
+  fi
+  clear_machine
+
+  echo "- the Send To shortcut and the data folder are Unix links to someone's file and folder: refused, both stay"
+  make_docs
+  ln -s "$drive_c/lq docs/notes.txt" "$sendto/Lorvi-Q.LNK"
+  ln -s "$drive_c/lq docs" "$appdata/lorviq"
+  before=$(docs)
+  drive
+  expect_refusal "links as the shortcut and the data folder" \
+    "the account has no Lorvi-Q set-up of its own (found the Send To shortcut $sendto_win\\Lorvi-Q.LNK; the data folder $appdata_win\\lorviq, a link)"
+  [ "$before" = "$(docs)" ] || fail "the links' targets changed:"$'\n'"$(diff <(echo "$before") <(docs) || true)"
+  clear_machine
+}
+
 # Starts the driver on a scenario in the background (its job in
 # $driver_job, its output in $driver_out) and stops (SIGSTOP) the first
-# tool it starts; the tool's process id in $pid. (Wine's processes show
-# their Windows command lines; a tool of a scenario before may still be
-# ending.)
-start_and_stop_tool() {
-  local tools='^C:\\lq e2e\\.*\\lq_setup\.exe$' ending
-  ending=" $( (pgrep -f "$tools" || true) | tr '\n' ' ') "
+# tool it starts for which the command $2 (default: true) holds while the
+# tool is stopped; the tool's process id in $pid. Tools for which it does
+# not hold go on at once; tools already there (of a scenario before, still
+# ending) are not its.
+stop_tool_when() {
+  local seen p
+  seen=" $(session_processes "$tools" | tr '\n' ' ') "
   run "$driver" "$tool" "$1" >"$driver_out" 2>&1 &
   driver_job=$!
   pid=
-  for _ in $(seq 2000); do
-    for pid in $(pgrep -f "$tools"); do
-      case $ending in *" $pid "*) pid= ;; *) break 2 ;; esac
+  local started=$SECONDS
+  while [ $((SECONDS - started)) -lt 120 ]; do
+    for p in $(session_processes "$tools"); do
+      case $seen in *" $p "*) continue ;; esac
+      seen="$seen$p "
+      kill -STOP $p 2>/dev/null || continue
+      if ${2:-true}; then pid=$p; return 0; fi
+      kill -CONT $p 2>/dev/null || true
     done
+    if ! kill -0 $driver_job 2>/dev/null; then
+      fail "$1: the driver ended before it started the tool${2:+ where $2}: $(tr -d '\r' <"$driver_out" | tail -n 5)"
+      return 0
+    fi
+    sleep 0.05
   done
-  [ -n "$pid" ] || fail "$1 did not start the tool"
-  kill -STOP $pid 2>/dev/null || true
+  fail "$1 did not start the tool${2:+ where $2} within 120 s"
+}
+share='\\127.0.0.1\lq-no-such-share\SendTo'
+send_to_at_share() { [ "$(value_of "$folders\\Shell Folders" SendTo)" = "$share" ]; }
+# Kills the driver of this session, as a closed window or a crash would.
+cut_short() {
+  local driver_pid
+  driver_pid=$(session_processes "$drivers")
+  [ -n "$driver_pid" ] || fail "no driver of this session to cut short"
+  kill -KILL $driver_pid 2>/dev/null || true
+  kill -CONT $pid 2>/dev/null || true
+  wait $driver_job || true
 }
 
 interrupted() {
-  local said_line
-  original=$(value_of "$folders\\User Shell Folders" AppData)
-  [ -n "$original" ] || { echo "FAIL: no AppData under User Shell Folders"; exit 1; }
-  # However this ends, the scenarios after it find AppData as it was.
-  driver_out=$(mktemp)
-  put_back() {
-    rm -f "$driver_out"
-    run reg add "$folders\\User Shell Folders" -v AppData -t REG_EXPAND_SZ -d "$original" -f >/dev/null
-    run reg delete "$record" -f >/dev/null 2>&1 || true
-    clear_machine
-  }
-  trap put_back EXIT
-
-  echo "- a run that ends at a fixture (the tool to copy is not there) puts the folders back before it exits"
+  local said_line before
+  echo "- a run that ends at a fixture (the tool to copy is not there) leaves nothing behind"
+  before=$(snapshot)
   rc=0
   said=$(run "$driver" 'C:\lq e2e no such folder\lq_setup.exe' "$first" | tr -d '\r') || rc=$?
-  echo "$said" | grep '^fixture: ' >/dev/null || fail "no fixture failure; the driver said: $said"
+  echo "$said" | grep -E '^fixture: .*; the run stopped here: put right what this line names and run again' >/dev/null ||
+    fail "no fixture failure that says what to do; the driver said: $said"
   [ $rc = 2 ] || fail "exit code $rc, expected 2"
-  if run reg query "$record" >/dev/null 2>&1; then fail "the record of the user's folders is still there"; fi
+  [ ! -e "$root" ] || fail "the run that ended at a fixture left its working folder"
+  expect_unchanged "a run that ends at a fixture" "$before"
 
   echo "- a run that ends at a fixture after its scenario set things up removes them before it exits"
   # moved_tool_cancel registers everything, then copies the tool to a new
   # folder: a folder in the way of that copy, made while its first tool is
   # stopped, ends the run there.
-  start_and_stop_tool moved_tool_cancel
+  stop_tool_when moved_tool_cancel
   mkdir -p "$root/New Place/Lorvi-Q Viewer/lq_setup.exe"
   kill -CONT $pid 2>/dev/null || true
   rc=0
   wait $driver_job || rc=$?
   said=$(tr -d '\r' <"$driver_out")
-  echo "$said" | grep '^fixture: cannot copy ' >/dev/null || fail "no fixture failure at the copy; the driver said: $said"
+  said_has 'fixture: cannot copy ' || fail "no fixture failure at the copy; the driver said: $said"
   [ $rc = 2 ] || fail "exit code $rc, expected 2"
   for key in "${keys[@]}"; do
     if run reg query "$key" >/dev/null 2>&1; then fail "$key is still there"; fi
   done
   [ ! -e "$sendto/Lorvi-Q.LNK" ] || fail "the shortcut is still there"
+  [ ! -e "$root" ] || fail "the working folder is still there"
   if run reg query "$record" >/dev/null 2>&1; then fail "the record of the user's folders is still there"; fi
   drive
   [ $rc = 0 ] || fail "the next run: exit code $rc; it said: $said"
 
-  echo "- a run cut short while a scenario has AppData redirected"
+  echo "- a second driver while one runs: it refuses, and the first goes on undisturbed"
+  stop_tool_when "$first"
+  drive
+  expect_refusal "a second driver" \
+    "no other run of the driver is under way (another e2e_driver.exe is running a test on this machine)" \
+    "then run again"
+  said_has "precondition not asked: the working folder C:\\lq e2e is the driver's own (another run is under way)" ||
+    fail "the second driver asked more after finding the first: $said"
+  kill -CONT $pid 2>/dev/null || true
+  rc=0
+  wait $driver_job || rc=$?
+  [ $rc = 0 ] || fail "the first driver failed ($rc) after the second one's refusal: $(tr -d '\r' <"$driver_out")"
+  clear_machine
+
+  echo "- a run cut short while a scenario has AppData redirected, its tool open: the tool ends with the driver"
   # The scenario starts the tool once AppData is redirected: the tool is
   # stopped where it stands, and the driver, waiting for its dialog, killed.
-  start_and_stop_tool appdata_with_trail_byte
-  pkill -KILL -f '^Z:.*\\e2e_driver\.exe ' || fail "no driver to cut short"
+  stop_tool_when appdata_with_trail_byte
+  cut_short
+  wait_for_end $pid 120 || fail "the tool (process $pid) still runs 120 s after its driver was killed"
   kill -KILL $pid 2>/dev/null || true
-  wait || true
   planted=$(value_of "$folders\\User Shell Folders" AppData)
-  [ "$planted" != "$original" ] || fail "AppData was not redirected when the run was cut short"
+  [ "$planted" != "$appdata_value" ] || fail "AppData was not redirected when the run was cut short"
   # What its scenario set up, as if it had ticked a box.
-  run reg add "${keys[0]}" -ve -d 'C:\LQE2E~1\lorviq.htm' -f >/dev/null
+  run reg add "${keys[0]}" -ve -d "$(run winepath -s 'C:\lq e2e' | tr -d '\r')\\Lorvi-Q Viewer\\lorviq.htm" -f >/dev/null
 
-  echo "- the next run puts back what the one cut short left"
+  echo "- the next run puts back what the one cut short left, and removes what its scenario set up"
   drive
-  said_line="e2e: a run before this one (cut short, or kept for a look) left HKCU\\Software\\lq e2e: put back User Shell Folders AppData from $planted to $original"
+  said_line="e2e: a run before this one (cut short, or kept for a look) left what is the driver's: put back User Shell Folders AppData from $planted to $appdata_value; removed the context-menu entry ${keys[0]}; removed its record HKCU\\Software\\lq e2e"
   echo "$said" | grep -xF "$said_line" >/dev/null || fail "the driver did not say: $said_line; it said: $said"
-  echo "$said" | grep -xF "e2e: what its scenario had set up in the account is removed" >/dev/null ||
-    fail "the driver did not say that it removed what the scenario had set up: $said"
   [ $rc = 0 ] || fail "$first: exit code $rc after putting back; the driver said: $said"
-  [ "$(value_of "$folders\\User Shell Folders" AppData)" = "$original" ] || fail "AppData is not back"
+  [ "$(value_of "$folders\\User Shell Folders" AppData)" = "$appdata_value" ] || fail "AppData is not back"
   if run reg query "$record" >/dev/null 2>&1; then fail "the record is still there"; fi
+  clear_machine
+
+  echo "- a run cut short while a scenario has Send To at the share out of reach: the next run puts it back"
+  stop_tool_when send_to_share_out_of_reach send_to_at_share
+  cut_short
+  wait_for_end $pid 120 || fail "the tool (process $pid) still runs 120 s after its driver was killed"
+  send_to_at_share || fail "Send To was not at the share when the run was cut short"
+  drive
+  [ $rc = 0 ] || fail "the run after one cut short with Send To redirected failed ($rc): $said"
+  said_has "put back Shell Folders SendTo from $share to $sendto_win" || fail "the driver did not say it put Send To back: $said"
+  [ "$(value_of "$folders\\Shell Folders" SendTo)" = "$sendto_win" ] || fail "Send To is not back"
 }
 
 $group

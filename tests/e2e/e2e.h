@@ -17,7 +17,8 @@ extern DWORD WaitLimit;
 // Whether the driver runs under Wine rather than Windows.
 BOOL RunningUnderWine(void);
 
-// Failures of the scenario under way; main() reports and resets them.
+// Failures of the scenario under way: counted from zero by the driver's
+// RunScenario, which reports them at the scenario's end.
 extern int Failures;
 
 // Prints "FAIL (file.cpp line N): ..." and counts the failure.
@@ -49,6 +50,7 @@ extern const char *CallerFile;
 void Screen(const char *format, ...);
 
 // A fixture that can't be made ends the run: exit code 2, not a failure.
+// The line ends with what to do.
 // What the program set with AtFixtureFailure runs first, once (it may end
 // at a fixture itself).
 void FixtureFailed(const char *format, ...);

@@ -2,9 +2,10 @@
 // dialog the way a user does, then reads back what it wrote with the
 // platform's own readers. Under Wine one scenario per call; on a Windows
 // machine all of them in one go.
-//   e2e_driver <lq_setup.exe> <scenario>   one scenario
-//   e2e_driver <lq_setup.exe> --all        every scenario, then one summary line
-//   e2e_driver --list                      the scenarios' names
+//   e2e_driver <lq_setup.exe> <scenario>        one scenario
+//   e2e_driver <lq_setup.exe> <scenario>...     those scenarios, then one summary line
+//   e2e_driver <lq_setup.exe> --all             every scenario, then one summary line
+//   e2e_driver --list                           the scenarios' names
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -117,13 +118,42 @@ static BOOL NotElevated(char *detail, int size)
     return !elevated;
 }
 
-static BOOL NoSetUpOfItsOwn(char *detail, int size)
+// A list of what was found, or "none found".
+static BOOL NoneFound(BOOL (*find)(char *found, int size), char *detail, int size)
 {
-    char found[4 * MAX_PATH];
-    BOOL any = FindAccountSetUp(found, sizeof(found));
+    char found[5 * MAX_PATH];
+    BOOL any = find(found, sizeof(found));
     snprintf(detail, size, "%s%s", any ? "found " : "", any ? found : "none found");
     return !any;
 }
+
+static BOOL NoSetUpOfItsOwn(char *detail, int size)
+{
+    return NoneFound(FindAccountSetUp, detail, size);
+}
+
+static BOOL NoProgramInTestRoot(char *detail, int size)
+{
+    return NoneFound(FindProgramsInTestRoot, detail, size);
+}
+
+static BOOL SendToFolderNamed(char *detail, int size)
+{
+    char folder[MAX_PATH];
+    BOOL named = ReadSendToFolder(folder);
+    snprintf(detail, size, "%s", named ? folder : "no SendTo value");
+    return named;
+}
+
+// What a precondition needs of those before it to be asked at all.
+enum Needs {
+    NEEDS_NOTHING,
+    // The working folder is the driver's.
+    NEEDS_TEST_ROOT,
+    // Every precondition before it is met: it looks at what a run before
+    // left, which only a run that may go ahead can tell apart.
+    NEEDS_ALL_BEFORE,
+};
 
 struct Precondition {
     const char *what;
@@ -132,30 +162,44 @@ struct Precondition {
     // Seam) for it under Wine has it asked all the same.
     const char *notUnderWine;
     const char *seam;
-    // Asked only once the working folder is the driver's.
-    BOOL inTestRoot;
+    Needs needs;
+    // When missing, nothing after it is asked.
+    BOOL alone;
     const char *remedy;
 };
 
-// In the order they are asked: the working folder first, as what comes
-// after it may make folders in it.
+// In the order they are asked: no other driver first, as everything after
+// it would meet that driver's working folder and record; the working
+// folder next, as what comes after it may make folders in it. Each remedy
+// ends with what to do.
 static const Precondition Preconditions[] = {
-    { "the working folder C:\\lq e2e is the driver's own", ClaimTestRoot, NULL, NULL, FALSE,
+    { "no other run of the driver is under way", OnlyDriverRunning, NULL, NULL, NEEDS_NOTHING, TRUE,
+      "wait until the other run's last line (\"e2e: ... scenarios passed\") is written, or stop it and "
+      "close the windows of lq_setup.exe it opened, then run again" },
+    { "the working folder C:\\lq e2e is the driver's own", ClaimTestRoot, NULL, NULL, NEEDS_NOTHING, FALSE,
       "the driver makes this folder itself and deletes it, with all it holds, at the end: it does not "
       "work in one it did not make. Move the folder (or the link) away, or remove it if it is a link, "
       "and run again" },
-    { "the ANSI code page is 932", CodePageIs932, NULL, NULL, FALSE,
+    { "no program started from C:\\lq e2e still runs", NoProgramInTestRoot, NULL, NULL, NEEDS_TEST_ROOT, FALSE,
+      "an earlier run left it open: close its window (or end it in Task Manager's Details tab), "
+      "and run again" },
+    { "the ANSI code page is 932", CodePageIs932, NULL, NULL, NEEDS_NOTHING, FALSE,
       "Windows 11 and Server 2022 give the driver 932 on any system locale, as its manifest asks; "
       "Windows 10 does not: there set the system locale to Japanese, with the UTF-8 beta option off, "
-      "and restart" },
-    { "folders made on C: get 8.3 names", ShortNamesOnTestDrive, NULL, NULL, TRUE,
+      "restart, and run again" },
+    { "folders made on C: get 8.3 names", ShortNamesOnTestDrive, NULL, NULL, NEEDS_TEST_ROOT, FALSE,
       "fsutil 8dot3name query C: tells; an administrator turns them on for every volume with "
-      "fsutil 8dot3name set 0, for folders made from then on" },
-    { "the driver is not elevated", NotElevated, "Wine runs every program elevated", "elevated", FALSE,
-      "start it from a command prompt opened without \"Run as administrator\" (管理者として実行)" },
-    { "the account has no Lorvi-Q set-up of its own", NoSetUpOfItsOwn, NULL, NULL, FALSE,
-      "the scenarios delete the account's Lorvi-Q context-menu entries, Send To shortcut and data folder: "
-      "run them in a new local account made for the tests, which has none" },
+      "fsutil 8dot3name set 0, for folders made from then on, and run again" },
+    { "the driver is not elevated", NotElevated, "Wine runs every program elevated", "elevated", NEEDS_NOTHING,
+      FALSE, "start it from a command prompt opened without \"Run as administrator\" (管理者として実行), "
+      "and run again" },
+    { "the account names its Send To folder (Shell Folders SendTo)", SendToFolderNamed, NULL, NULL, NEEDS_NOTHING,
+      FALSE, "open the Send To folder once (Win+R, shell:sendto), which has Windows name it, and run again" },
+    { "the account has no Lorvi-Q set-up of its own", NoSetUpOfItsOwn, NULL, NULL, NEEDS_ALL_BEFORE, FALSE,
+      "the scenarios delete the account's Lorvi-Q context-menu entries, Send To shortcut and data folder. "
+      "If the checks by hand of the instructions made them, start the lq_setup.exe you tried them with, "
+      "clear all three boxes, press 設定する, delete what you put in %APPDATA%\\lorviq, and run again; "
+      "otherwise run the tests in a new local account made for them, which has none" },
 };
 static const int PreconditionCount = sizeof(Preconditions) / sizeof(Preconditions[0]);
 
@@ -166,14 +210,19 @@ static BOOL CheckPreconditions(void)
     BOOL wine = RunningUnderWine();
     int missing = 0;
     BOOL claimed = FALSE;
+    const char *stopped = NULL;
     for (int i = 0; i < PreconditionCount; i++) {
         const Precondition *precondition = &Preconditions[i];
         char detail[6 * MAX_PATH] = "";
-        if (wine && precondition->notUnderWine && !(precondition->seam && Seam(precondition->seam))) {
+        if (stopped) {
+            printf("precondition not asked: %s (%s)\n", precondition->what, stopped);
+        } else if (wine && precondition->notUnderWine && !(precondition->seam && Seam(precondition->seam))) {
             printf("precondition not asked under Wine: %s (%s)\n", precondition->what,
                    precondition->notUnderWine);
-        } else if (precondition->inTestRoot && !claimed) {
+        } else if (precondition->needs == NEEDS_TEST_ROOT && !claimed) {
             printf("precondition not asked: %s (the working folder is not the driver's)\n", precondition->what);
+        } else if (precondition->needs == NEEDS_ALL_BEFORE && missing) {
+            printf("precondition not asked: %s (it is asked once all of the above are met)\n", precondition->what);
         } else if (precondition->met(detail, sizeof(detail))) {
             if (precondition->met == ClaimTestRoot)
                 claimed = TRUE;
@@ -182,12 +231,13 @@ static BOOL CheckPreconditions(void)
             printf("precondition missing: %s (%s): %s\n", precondition->what, detail, precondition->remedy);
             Screen("precondition missing: %s (%s)", precondition->what, detail);
             missing++;
+            if (precondition->alone)
+                stopped = "another run is under way";
         }
     }
     if (missing) {
-        // A working folder this run made goes again; one it refused stays as it is.
-        if (claimed)
-            ReleaseTestRoot();
+        // A working folder this run made goes again; one it found stays as it is.
+        ReleaseTestRoot(TRUE);
         printf("e2e: %d precondition%s missing; no scenario was run\n", missing, missing == 1 ? "" : "s");
         Screen("e2e: %d precondition%s missing; no scenario was run (the result says what to do)", missing,
                missing == 1 ? "" : "s");
@@ -199,7 +249,9 @@ static BOOL CheckPreconditions(void)
 // LQ_E2E_KEEP=1 leaves the last scenario's results in place for a look.
 static BOOL KeepForALook(void)
 {
-    return GetEnvironmentVariableA("LQ_E2E_KEEP", NULL, 0) != 0;
+    char keep[4];
+    DWORD length = GetEnvironmentVariableA("LQ_E2E_KEEP", keep, sizeof(keep));
+    return length > 0 && length < sizeof(keep) && !lstrcmpA(keep, "1");
 }
 
 // The account as the run found it: the working folder gone, the empty data
@@ -207,30 +259,42 @@ static BOOL KeepForALook(void)
 static void EndRun(void)
 {
     if (!KeepForALook())
-        ReleaseTestRoot();
+        ReleaseTestRoot(FALSE);
     LeaveAccountAsFound();
     fflush(stdout);
 }
+
+// Whether a scenario has recorded the user's folders and not yet ended.
+static BOOL scenarioUnderWay;
 
 // The account as the scenario found it: the user's folders back, then
 // what the scenario set up removed, then the record. The record goes last:
 // should the removal fail, the next run finds it and finishes. A scenario
 // kept for a look keeps its results and its record, so that the next run
 // clears what it set up instead of taking it for the account's own.
-static void EndScenario(void)
+// (At a fixture the working folder is left to the run's end, which removes
+// it whole or says what stayed.)
+static void EndScenario(BOOL atFixture)
 {
-    PutBackUserFolders(FALSE);
+    scenarioUnderWay = FALSE;
+    PutBackUserFolders();
     if (KeepForALook())
         return;
-    ResetUser();
+    if (atFixture)
+        ResetAccount();
+    else
+        ResetUser();
     ForgetUserFolders();
 }
 
-// A run that ends at a fixture leaves the account as a scenario's end does.
+// A run that ends at a fixture leaves the account as a scenario's end does,
+// and the machine as the run's end does: no working folder, no record
+// (unless kept for a look).
 static void EndAtFixture(void)
 {
-    EndScenario();
-    LeaveAccountAsFound();
+    if (scenarioUnderWay)
+        EndScenario(TRUE);
+    EndRun();
 }
 
 // Runs one scenario from a clean user and says how it went; number of
@@ -242,10 +306,15 @@ static BOOL RunScenario(const Scenario *scenario, int number, int count)
     fflush(stdout);
     Screen("[%d/%d] %s ...", number, count, scenario->name);
     Failures = 0;
+    scenarioUnderWay = TRUE;
     RecordUserFolders();
     ResetUser();
     scenario->run();
-    EndScenario();
+    char seam[64];
+    snprintf(seam, sizeof(seam), "fail:%s", scenario->name);
+    if (Seam(seam))
+        Fail(LQ_HERE, "made to fail by LQ_E2E_SEAM=%s", seam);
+    EndScenario(FALSE);
     printf("%s: %d failure%s\n", scenario->name, Failures, Failures == 1 ? "" : "s");
     fflush(stdout);
     Screen("[%d/%d] %s: %s (%lu s)", number, count, scenario->name, Failures ? "FAILED" : "passed",
@@ -339,27 +408,47 @@ static void DescribeRun(void)
     fflush(stdout);
 }
 
-static int RunAll(void)
+// Runs the scenarios named (every one when count is 0), then sums them up
+// in one line.
+static int RunList(const Scenario *const *named, int count)
 {
     char failed[1024] = "";
-    int passed = 0;
+    int passed = 0, total = count ? count : ScenarioCount;
     DWORD started = GetTickCount();
-    for (int i = 0; i < ScenarioCount; i++) {
-        if (RunScenario(&Scenarios[i], i + 1, ScenarioCount)) {
+    for (int i = 0; i < total; i++) {
+        const Scenario *scenario = count ? named[i] : &Scenarios[i];
+        if (RunScenario(scenario, i + 1, total)) {
             passed++;
-        } else if (lstrlenA(failed) + lstrlenA(Scenarios[i].name) + 2 < (int)sizeof(failed)) {
+        } else if (lstrlenA(failed) + lstrlenA(scenario->name) + 2 < (int)sizeof(failed)) {
             lstrcatA(failed, " ");
-            lstrcatA(failed, Scenarios[i].name);
+            lstrcatA(failed, scenario->name);
         }
     }
     char machine[256];
     DescribeMachine(machine, sizeof(machine));
     char summary[2048];
-    snprintf(summary, sizeof(summary), "e2e: %d of %d scenarios passed in %lu s%s%s; %s", passed, ScenarioCount,
+    snprintf(summary, sizeof(summary), "e2e: %d of %d scenarios passed in %lu s%s%s; %s", passed, total,
              (GetTickCount() - started + 500) / 1000, failed[0] ? ", failed:" : "", failed, machine);
     printf("%s\n", summary);
     Screen("%s", summary);
-    return passed == ScenarioCount ? 0 : 1;
+    return passed == total ? 0 : 1;
+}
+
+// Ties every program the driver starts to the driver: a job object that
+// kills what it holds once its last handle closes, which the system does
+// however the driver ends (Ctrl+C ends a console program but not the
+// windows it opened).
+static void TieProgramsToDriver(void)
+{
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits;
+    memset(&limits, 0, sizeof(limits));
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    HANDLE job = CreateJobObjectA(NULL, NULL);
+    if (job == NULL ||
+        !SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof(limits)) ||
+        !AssignProcessToJobObject(job, GetCurrentProcess()))
+        printf("e2e: the programs the driver starts may outlive it (no job object: error %lu); "
+               "should the run be stopped, close their windows\n", GetLastError());
 }
 
 int main(int argc, char **argv)
@@ -369,40 +458,43 @@ int main(int argc, char **argv)
             printf("%s\n", Scenarios[i].name);
         return 0;
     }
-    if (argc != 3) {
-        printf("usage: e2e_driver <lq_setup.exe> <scenario> | --all\n"
+    if (argc < 3) {
+        printf("usage: e2e_driver <lq_setup.exe> <scenario>... | --all\n"
                "       e2e_driver --list\n");
         return 2;
     }
-    const Scenario *scenario = NULL;
-    for (int i = 0; i < ScenarioCount; i++) {
-        if (!lstrcmpA(argv[2], Scenarios[i].name))
-            scenario = &Scenarios[i];
-    }
-    if (!scenario && lstrcmpA(argv[2], "--all")) {
-        printf("no scenario %s\n", argv[2]);
-        return 2;
+    static const Scenario *named[64];
+    int count = 0;
+    BOOL all = argc == 3 && !lstrcmpA(argv[2], "--all");
+    for (int a = 2; a < argc && !all; a++) {
+        const Scenario *scenario = NULL;
+        for (int i = 0; i < ScenarioCount; i++) {
+            if (!lstrcmpA(argv[a], Scenarios[i].name))
+                scenario = &Scenarios[i];
+        }
+        if (!scenario || count == (int)(sizeof(named) / sizeof(named[0]))) {
+            printf("no scenario %s\n", argv[a]);
+            return 2;
+        }
+        named[count++] = scenario;
     }
     lstrcpynA(ToolSource, argv[1], MAX_PATH);
     if (!RunningUnderWine())
         WaitLimit = WINDOWS_WAIT_LIMIT;
     DescribeRun();
-    // What a run of ours cut short (or kept for a look) left goes first,
-    // whatever else this machine lacks: the folders it redirected back,
-    // what its scenario set up in the account away.
-    if (PutBackUserFolders(TRUE)) {
-        ResetAccount();
-        ForgetUserFolders();
-        printf("e2e: what its scenario had set up in the account is removed\n");
-    }
+    TieProgramsToDriver();
+    // Nothing is removed before every precondition is met: what a run of
+    // ours cut short (or kept for a look) left is told apart from the
+    // account's own there, and only then undone.
     if (!CheckPreconditions())
         return 2;
     AtFixtureFailure(EndAtFixture);
+    UndoEarlierRun();
     int result;
-    if (!scenario)
-        result = RunAll();
+    if (count == 1)
+        result = RunScenario(named[0], 1, 1) ? 0 : 1;
     else
-        result = RunScenario(scenario, 1, 1) ? 0 : 1;
+        result = RunList(named, count);
     EndRun();
     return result;
 }

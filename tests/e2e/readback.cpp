@@ -1,5 +1,5 @@
-// The end-to-end driver's readers: the user's state, the product folders
-// of the scenarios, and checks of what the tool wrote.
+// The end-to-end driver's readers: the user's folders, and checks of what
+// the tool wrote.
 #include "tests/e2e/readback.h"
 
 #include <stdio.h>
@@ -8,8 +8,6 @@
 
 #include "tests/support/expected_texts.h"
 #include "tests/support/machine.h"
-
-const char TestRoot[] = "C:\\lq e2e";
 
 struct MenuRow {
     LPCSTR keyPath;
@@ -28,163 +26,26 @@ void GetAppDataFolder(LPSTR path)
         FixtureFailed("no application-data folder");
 }
 
-void GetSendToFolder(LPSTR path)
+BOOL ReadSendToFolder(LPSTR path)
 {
     RegRead value = ReadRegValue(ExpectedShellFoldersKey, "SendTo");
-    if (!value.exists || value.type != REG_SZ || value.data.empty() || value.data.size() > MAX_PATH)
-        FixtureFailed("no SendTo value under Shell Folders");
+    path[0] = 0;
+    if (!value.exists || value.type != REG_SZ || !value.data.c_str()[0] || value.data.size() > MAX_PATH)
+        return FALSE;
     lstrcpynA(path, value.data.c_str(), MAX_PATH);
+    return TRUE;
 }
 
-BOOL OnThisMachine(LPCSTR path)
+void GetSendToFolder(LPSTR path)
 {
-    static const char *const Hosts[] = { "\\\\127.0.0.1\\", "\\\\localhost\\" };
-    if (path[0] != '\\' || path[1] != '\\')
-        return TRUE;
-    for (int i = 0; i < 2; i++) {
-        if (!StrCmpNIA(path, Hosts[i], lstrlenA(Hosts[i])))
-            return TRUE;
-    }
-    return FALSE;
-}
-
-void SetSendToFolder(LPCSTR folder)
-{
-    WriteRegValue(ExpectedShellFoldersKey, "SendTo", REG_SZ, std::string(folder, lstrlenA(folder) + 1));
+    if (!ReadSendToFolder(path))
+        FixtureFailed("no SendTo value under Shell Folders");
 }
 
 void GetShortcutPath(LPSTR path)
 {
     GetSendToFolder(path);
     lstrcpyA(path, JoinForTest(path, ExpectedShortcutName).c_str());
-}
-
-const char *const LoadOrderPrograms[2] = { "lq_setup.exe", "plant_control.exe" };
-
-std::string WineProgramKey(LPCSTR program)
-{
-    return JoinForTest("Software\\Wine\\AppDefaults", program);
-}
-
-// The values a scenario may redirect, each recorded as RecordKey\<where>
-// <valueName>: the application-data folder where Windows takes it from, and
-// the Send To folder where the tool finds it. (Windows copies the first into
-// Shell Folders each time it reads it: a copy put back from a record could
-// only be older than the one it rewrites.)
-struct FolderValue {
-    LPCSTR where;
-    LPCSTR keyPath;
-    LPCSTR valueName;
-};
-static const FolderValue RedirectedFolders[] = {
-    { "User Shell Folders", ExpectedUserShellFoldersKey, "AppData" },
-    { "Shell Folders", ExpectedShellFoldersKey, "SendTo" },
-};
-static const int RedirectedFolderCount = sizeof(RedirectedFolders) / sizeof(RedirectedFolders[0]);
-static const char RecordKey[] = "Software\\lq e2e";
-
-static std::string RecordPath(const FolderValue *folder)
-{
-    return std::string(RecordKey) + "\\" + folder->where;
-}
-
-static BOOL SameValue(const RegRead &a, const RegRead &b)
-{
-    return a.exists && b.exists && a.type == b.type && a.data == b.data;
-}
-
-void RecordUserFolders(void)
-{
-    DeleteRegTree(RecordKey);
-    // The key itself says that a scenario is under way.
-    MakeRegKey(RecordKey);
-    for (int i = 0; i < RedirectedFolderCount; i++) {
-        const FolderValue *folder = &RedirectedFolders[i];
-        // A value the user lacks is no scenario's to redirect: the
-        // scenarios that need one refuse to run without it.
-        RegRead value = ReadRegValue(folder->keyPath, folder->valueName);
-        if (!value.exists)
-            continue;
-        std::string record = RecordPath(folder);
-        WriteRegValue(record.c_str(), folder->valueName, value.type, value.data);
-        if (!SameValue(ReadRegValue(record.c_str(), folder->valueName), value))
-            FixtureFailed("cannot record %s %s under HKCU\\%s", folder->where, folder->valueName, record.c_str());
-    }
-}
-
-BOOL PutBackUserFolders(BOOL runCutShort)
-{
-    if (!RegKeyExists(RecordKey))
-        return FALSE;
-    std::string changed;
-    for (int i = 0; i < RedirectedFolderCount; i++) {
-        const FolderValue *folder = &RedirectedFolders[i];
-        std::string record = RecordPath(folder);
-        RegRead recorded = ReadRegValue(record.c_str(), folder->valueName);
-        RegRead now = ReadRegValue(folder->keyPath, folder->valueName);
-        if (!recorded.exists || SameValue(now, recorded))
-            continue;
-        WriteRegValue(folder->keyPath, folder->valueName, recorded.type, recorded.data);
-        // The record is all that is left of the user's own value: it goes
-        // only once the value is back.
-        if (!SameValue(ReadRegValue(folder->keyPath, folder->valueName), recorded))
-            FixtureFailed("cannot put back %s %s as %s; it stays recorded under HKCU\\%s", folder->where,
-                          folder->valueName, recorded.data.c_str(), record.c_str());
-        changed += changed.empty() ? "" : "; ";
-        changed += std::string(folder->where) + " " + folder->valueName + " from " + (now.exists ? now.data.c_str() : "(none)") + " to " +
-                   recorded.data.c_str();
-    }
-    if (runCutShort)
-        printf("e2e: a run before this one (cut short, or kept for a look) left HKCU\\%s: %s\n", RecordKey,
-               changed.empty() ? "nothing was left redirected" : ("put back " + changed).c_str());
-    else if (!changed.empty())
-        Step("put back %s", changed.c_str());
-    fflush(stdout);
-    return TRUE;
-}
-
-void ForgetUserFolders(void)
-{
-    DeleteRegTree(RecordKey);
-}
-
-void TestFolder(LPSTR path, LPCSTR name)
-{
-    lstrcpyA(path, JoinForTest(TestRoot, name).c_str());
-}
-
-void MakeProductFolder(LPCSTR folder, int files)
-{
-    static const struct { int file; LPCSTR name; LPCSTR content; } Files[] = {
-        { VIEW_PAGE, "lorviq.htm", "<html><body>view</body></html>\r\n" },
-        { LIST_PAGE, "lorviq2.htm", "<html><body>list</body></html>\r\n" },
-        { SEND_TO_SCRIPT, "lorviq3.wsf", "<job><script language=\"JScript\"></script></job>\r\n" },
-    };
-    MakeFolders(folder);
-    for (int i = 0; i < 3; i++) {
-        if (files & Files[i].file)
-            WriteFileBytes(JoinForTest(folder, Files[i].name).c_str(), Files[i].content);
-    }
-}
-
-void MakeToolFolder(LPCSTR folder, int files)
-{
-    MakeProductFolder(folder, files);
-    std::string exe = JoinForTest(folder, "lq_setup.exe");
-    if (!CopyFileA(ToolSource, exe.c_str(), FALSE))
-        FixtureFailed("cannot copy %s to %s", ToolSource, exe.c_str());
-}
-
-void ShortForm(LPCSTR folder, LPSTR shortFolder)
-{
-    DWORD length = GetShortPathNameA(folder, shortFolder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
-        FixtureFailed("no short form of %s", folder);
-}
-
-void ScriptTarget(LPCSTR currentDirectory, LPSTR target)
-{
-    lstrcpyA(target, JoinForTest(currentDirectory, "LORVIQ3.WSF").c_str());
 }
 
 // --- Registry ---------------------------------------------------------------

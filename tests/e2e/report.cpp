@@ -71,7 +71,9 @@ void FixtureFailed(const char *format, ...)
     va_start(args, format);
     printf("fixture: ");
     vprintf(format, args);
-    printf("\n");
+    // What to do, whatever stopped the run.
+    printf("; the run stopped here: put right what this line names and run again, and if it stops here "
+           "again, send this result back\n");
     va_end(args);
     fflush(stdout);
     void (*cleanUp)(void) = fixtureCleanUp;

@@ -10,6 +10,7 @@
 
 #include "res/resource.h"
 #include "tests/e2e/account.h"
+#include "tests/e2e/fixtures.h"
 #include "tests/e2e/readback.h"
 #include "tests/e2e/tool_windows.h"
 #include "tests/support/expected_texts.h"
@@ -431,7 +432,6 @@ static void CommandLineIgnored(void)
 // whether or not anything was ticked.
 static void DataFolderIsAFile(void)
 {
-    static const char content[] = "someone else's file\r\n";
     char folder[MAX_PATH], shortFolder[MAX_PATH], dataFolder[MAX_PATH], script[MAX_PATH];
     TestFolder(folder, "Lorvi-Q Viewer");
     MakeToolFolder(folder, ALL_PRODUCT_FILES);
@@ -442,7 +442,7 @@ static void DataFolderIsAFile(void)
 
     for (int ticked = 0; ticked < 2; ticked++) {
         Step("case: %s, a file at %s", ticked ? "first entry ticked" : "nothing ticked", dataFolder);
-        WriteFileBytes(dataFolder, content);
+        WriteFileBytes(dataFolder, FileInDataFolderPlace);
         DeleteFileA(script);
         Tool tool;
         Open(&tool, folder, "", folder);
@@ -456,7 +456,7 @@ static void DataFolderIsAFile(void)
         else
             ExpectNoMenuKey(0);
         EXPECT(IsFile(dataFolder), "%s is no longer the file it was", dataFolder);
-        CheckText("the file where the data folder belongs", content, ReadFileBytes(dataFolder).c_str());
+        CheckText("the file where the data folder belongs", FileInDataFolderPlace, ReadFileBytes(dataFolder).c_str());
         // path.js is written all the same.
         EXPECT(IsFile(script), "%s missing", script);
         DeleteFileA(dataFolder);
@@ -502,7 +502,7 @@ static void SendToOutOfReach(LPCSTR sendTo)
 // name is looked up and nothing leaves the machine (Windows says error 67,
 // or 53 where its file-sharing server is off; Wine 66). And a name Windows
 // refuses (error 123).
-static void SendToShareOutOfReach(void) { SendToOutOfReach("\\\\127.0.0.1\\lq-no-such-share\\SendTo"); }
+static void SendToShareOutOfReach(void) { SendToOutOfReach(UnreachableSendTo); }
 static void SendToNameRefused(void) { SendToOutOfReach("C:\\lq e2e\\Send|To"); }
 
 // The dialog worked with the keyboard alone: the focus starts on the first

@@ -42,15 +42,20 @@ void WriteFileBytes(LPCSTR path, const std::string &bytes);
 std::string ReadFileBytes(LPCSTR path, BOOL *exists = NULL);
 // Makes every missing folder of path.
 void MakeFolders(LPCSTR path);
-// Deletes a folder with everything in it, read-only files too; a link or
-// junction met on the way, the folder itself included, is removed as a
-// link and never entered. TRUE when nothing of it is left; otherwise
-// GetLastError tells why the first entry that stayed did. (Windows only:
-// tests/support/folders_windows.cpp.)
-BOOL DeleteFolderTree(LPCSTR folder);
+// Deletes a folder (or a file) with everything in it, read-only files too;
+// a link or junction met on the way, the folder itself included, is
+// removed as a link and never entered, and one that has no reparse
+// attribute (Wine's Unix links) is left, with ERROR_CANT_RESOLVE_FILENAME.
+// TRUE when nothing of it is left; otherwise GetLastError tells why the
+// first entry that stayed did, and *stayed (may be NULL) names it.
+// (Windows only: tests/support/folders_windows.cpp.)
+BOOL DeleteFolderTree(LPCSTR folder, std::string *stayed = NULL);
 // The same for everything in folder but the folder itself and the entry
 // named keep (may be NULL).
-BOOL DeleteFolderContents(LPCSTR folder, LPCSTR keep);
+BOOL DeleteFolderContents(LPCSTR folder, LPCSTR keep, std::string *stayed = NULL);
+// Whether path names the file or folder itself, not one reached through a
+// link; FALSE when that cannot be told.
+BOOL IsReachedDirectly(LPCSTR path);
 BOOL IsFolder(LPCSTR path);
 BOOL IsFile(LPCSTR path);
 std::string JoinForTest(const std::string &folder, const std::string &name);

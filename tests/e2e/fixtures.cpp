@@ -1,0 +1,67 @@
+// The end-to-end driver's fixtures: product folders in the working folder
+// and the folders the scenarios name in the account.
+#include "tests/e2e/fixtures.h"
+
+#include <string>
+
+#include "tests/support/expected_texts.h"
+#include "tests/support/machine.h"
+
+const char UnreachableSendTo[] = "\\\\127.0.0.1\\lq-no-such-share\\SendTo";
+const char FileInDataFolderPlace[] = "someone else's file\r\n";
+
+void TestFolder(LPSTR path, LPCSTR name)
+{
+    lstrcpyA(path, JoinForTest(TestRoot, name).c_str());
+}
+
+void MakeProductFolder(LPCSTR folder, int files)
+{
+    static const struct { int file; LPCSTR name; LPCSTR content; } Files[] = {
+        { VIEW_PAGE, "lorviq.htm", "<html><body>view</body></html>\r\n" },
+        { LIST_PAGE, "lorviq2.htm", "<html><body>list</body></html>\r\n" },
+        { SEND_TO_SCRIPT, "lorviq3.wsf", "<job><script language=\"JScript\"></script></job>\r\n" },
+    };
+    MakeFolders(folder);
+    for (int i = 0; i < 3; i++) {
+        if (files & Files[i].file)
+            WriteFileBytes(JoinForTest(folder, Files[i].name).c_str(), Files[i].content);
+    }
+}
+
+void MakeToolFolder(LPCSTR folder, int files)
+{
+    MakeProductFolder(folder, files);
+    std::string exe = JoinForTest(folder, "lq_setup.exe");
+    if (!CopyFileA(ToolSource, exe.c_str(), FALSE))
+        FixtureFailed("cannot copy %s to %s", ToolSource, exe.c_str());
+}
+
+void ShortForm(LPCSTR folder, LPSTR shortFolder)
+{
+    DWORD length = GetShortPathNameA(folder, shortFolder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        FixtureFailed("no short form of %s", folder);
+}
+
+void ScriptTarget(LPCSTR currentDirectory, LPSTR target)
+{
+    lstrcpyA(target, JoinForTest(currentDirectory, "LORVIQ3.WSF").c_str());
+}
+
+void SetSendToFolder(LPCSTR folder)
+{
+    WriteRegValue(ExpectedShellFoldersKey, "SendTo", REG_SZ, std::string(folder, lstrlenA(folder) + 1));
+}
+
+BOOL OnThisMachine(LPCSTR path)
+{
+    static const char *const Hosts[] = { "\\\\127.0.0.1\\", "\\\\localhost\\" };
+    if (path[0] != '\\' || path[1] != '\\')
+        return TRUE;
+    for (int i = 0; i < 2; i++) {
+        if (!StrCmpNIA(path, Hosts[i], lstrlenA(Hosts[i])))
+            return TRUE;
+    }
+    return FALSE;
+}
