@@ -31,8 +31,7 @@ root="$drive_c/lq e2e"
 first=$(run "$driver" --list | tr -d '\r' | head -n 1)
 second=$(run "$driver" --list | tr -d '\r' | sed -n 2p)
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/../support/check.sh"
 
 # The processes of this session only (their environment names its prefix:
 # other sessions on the machine are not ours to touch) whose program
@@ -49,13 +48,6 @@ session_processes() {
       case $line in "WINEPREFIX=$prefix") echo "${p#/proc/}"; break ;; esac
     done 2>/dev/null <"$p/environ"
   done 2>/dev/null || true
-}
-# Whether the process runs (a zombie has ended).
-alive() {
-  local stat
-  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
-  stat=${stat##*) }
-  [ "${stat%% *}" != Z ]
 }
 # Waits up to $2 seconds (far above what a busy machine needs) for
 # process $1 to end.
@@ -589,5 +581,4 @@ interrupted() {
 }
 
 $group
-[ $failures = 0 ] && echo "driver $group: passed" || echo "driver $group: $failures failures"
-[ $failures = 0 ]
+finish "driver $group"

@@ -21,11 +21,11 @@ char ToolSource[MAX_PATH];
 
 // How long the driver waits for the tool to show a window, to handle a
 // message and to end. A limit ends only a wait that goes wrong, so a long
-// one costs a passing run nothing. Under Wine a cold start takes seconds:
-// 20 s. On Windows the virus checker reads each new copy of the exe at its
+// one costs a passing run nothing. Under Wine a cold start takes seconds,
+// and many more on a machine kept busy by other work: 60 s. On Windows the virus checker reads each new copy of the exe at its
 // first start, and the tool may look at a Send To folder on a share that
 // does not answer (send_to_share_out_of_reach): 2 minutes there.
-enum { WINE_WAIT_LIMIT = 20000, WINDOWS_WAIT_LIMIT = 120000 };
+enum { WINE_WAIT_LIMIT = 60000, WINDOWS_WAIT_LIMIT = 120000 };
 DWORD WaitLimit = WINE_WAIT_LIMIT;
 
 BOOL RunningUnderWine(void)
