@@ -193,7 +193,7 @@ run_again='and run again'
 
 whole_run() {
   echo "- a whole run: its first lines name what it tests, its last sums it up, and nothing of it stays"
-  local before sha line1 line2 line3 count windows arch wow64 number=0 name shown screen=$root.screen
+  local before sha line1 line2 line3 count windows arch wow64 machine_re number=0 name shown screen=$root.screen
   before=$(snapshot)
   scenarios=--all drive 2>"$screen"
   shown=$(tr -d '\r' <"$screen")
@@ -228,9 +228,11 @@ whole_run() {
   arch=$(. "$state" 2>/dev/null && echo "$WINEARCH")
   [ "$arch" = win64 ] && wow64=WOW64 || wow64='no WOW64'
   machine="Wine as Windows $windows, $wow64, code page 932 (the system's 932), "
-  echo "$line3" | grep -xE "e2e: on ${machine//./\\.}(elevated|not elevated)" >/dev/null ||
+  # The same as an extended regular expression.
+  machine_re=$(printf '%s' "$machine" | sed 's/[.()]/\\&/g')
+  echo "$line3" | grep -xE "e2e: on $machine_re(elevated|not elevated)" >/dev/null ||
     fail "third line: $line3, expected 'e2e: on ${machine}...'"
-  echo "$said" | tail -n 1 | grep -xE "e2e: $count of $count scenarios passed in [0-9]+ s; ${machine//./\\.}(elevated|not elevated)" >/dev/null ||
+  echo "$said" | tail -n 1 | grep -xE "e2e: $count of $count scenarios passed in [0-9]+ s; $machine_re(elevated|not elevated)" >/dev/null ||
     fail "last line: $(echo "$said" | tail -n 1)"
   [ ! -e "$root" ] || fail "the run left its working folder $root"
   expect_unchanged "a whole run" "$before"
@@ -239,9 +241,9 @@ whole_run() {
   echo "- named scenarios, one made to fail (seam): the summary names it and the exit code is 1"
   scenarios="$first $second" drive LQ_E2E_SEAM=fail:$second
   [ $rc = 1 ] || fail "exit code $rc, expected 1: $said"
-  said_has "FAIL (scenarios.cpp line " || fail "no failure line for $second: $said"
+  said_has "FAIL (e2e_driver.cpp line " || fail "no failure line for $second: $said"
   said_has "$second: 1 failure" || fail "no '$second: 1 failure': $said"
-  echo "$said" | tail -n 1 | grep -xE "e2e: 1 of 2 scenarios passed in [0-9]+ s, failed: $second; ${machine//./\\.}.*" >/dev/null ||
+  echo "$said" | tail -n 1 | grep -xE "e2e: 1 of 2 scenarios passed in [0-9]+ s, failed: $second; $machine_re.*" >/dev/null ||
     fail "last line: $(echo "$said" | tail -n 1)"
   [ ! -e "$root" ] || fail "the run with a failure left its working folder $root"
   clear_machine
@@ -553,7 +555,7 @@ interrupted() {
   # stopped where it stands, and the driver, waiting for its dialog, killed.
   stop_tool_when appdata_with_trail_byte
   cut_short
-  wait_for_end $pid 120 || fail "the tool (process $pid) still runs 120 s after its driver was killed"
+  wait_for_end "$pid" 120 || fail "the tool (process $pid) still runs 120 s after its driver was killed"
   kill -KILL $pid 2>/dev/null || true
   planted=$(value_of "$folders\\User Shell Folders" AppData)
   [ "$planted" != "$appdata_value" ] || fail "AppData was not redirected when the run was cut short"
@@ -572,7 +574,7 @@ interrupted() {
   echo "- a run cut short while a scenario has Send To at the share out of reach: the next run puts it back"
   stop_tool_when send_to_share_out_of_reach send_to_at_share
   cut_short
-  wait_for_end $pid 120 || fail "the tool (process $pid) still runs 120 s after its driver was killed"
+  wait_for_end "$pid" 120 || fail "the tool (process $pid) still runs 120 s after its driver was killed"
   send_to_at_share || fail "Send To was not at the share when the run was cut short"
   drive
   [ $rc = 0 ] || fail "the run after one cut short with Send To redirected failed ($rc): $said"
