@@ -40,10 +40,12 @@ static void KillTool(Tool *tool)
     WaitForSingleObject(tool->pi.hProcess, WaitLimit);
 }
 
-// Waits for the next thing the user sees: a message box of the tool, or
-// its visible settings dialog. Returns the message box or NULL.
-HWND WaitForWindows_(int line, Tool *tool)
+// Waits for a message box of the tool or, where dialogWillDo, its visible
+// settings dialog; *seen says whether either came up before the tool ended
+// or the limit. Returns the message box or NULL.
+static HWND WaitForToolWindow(Tool *tool, BOOL dialogWillDo, BOOL *seen)
 {
+    *seen = TRUE;
     for (DWORD waited = 0; waited < WaitLimit; waited += 50) {
         HWND hBox = NULL;
         FindToolWindows(tool, &hBox);
@@ -51,7 +53,7 @@ HWND WaitForWindows_(int line, Tool *tool)
             Settle(hBox);
             return hBox;
         }
-        if (tool->hDlg && IsWindowVisible(tool->hDlg)) {
+        if (dialogWillDo && tool->hDlg && IsWindowVisible(tool->hDlg)) {
             Settle(tool->hDlg);
             FindToolWindows(tool, &hBox);
             return hBox;
@@ -59,8 +61,19 @@ HWND WaitForWindows_(int line, Tool *tool)
         if (WaitForSingleObject(tool->pi.hProcess, 50) == WAIT_OBJECT_0)
             break;
     }
-    Fail(line, "neither the dialog nor a message box came up");
+    *seen = FALSE;
     return NULL;
+}
+
+// Waits for the next thing the user sees: a message box of the tool, or
+// its visible settings dialog. Returns the message box or NULL.
+HWND WaitForWindows_(int line, Tool *tool)
+{
+    BOOL seen;
+    HWND hBox = WaitForToolWindow(tool, TRUE, &seen);
+    if (!seen)
+        Fail(line, "neither the dialog nor a message box came up");
+    return hBox;
 }
 
 // Waits for a message box of the tool after something that brings one up
@@ -69,17 +82,8 @@ HWND WaitForWindows_(int line, Tool *tool)
 // limit.
 HWND WaitForMessageBox(Tool *tool)
 {
-    for (DWORD waited = 0; waited < WaitLimit; waited += 50) {
-        HWND hBox = NULL;
-        FindToolWindows(tool, &hBox);
-        if (hBox) {
-            Settle(hBox);
-            return hBox;
-        }
-        if (WaitForSingleObject(tool->pi.hProcess, 50) == WAIT_OBJECT_0)
-            break;
-    }
-    return NULL;
+    BOOL seen;
+    return WaitForToolWindow(tool, FALSE, &seen);
 }
 
 static BOOL SendTimeout(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR *result)
