@@ -17,21 +17,23 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
 
-# (the test, its arguments, the log whose release is building when the
-# signal comes, the signal, the exit code it gives)
+# (the test, the log whose release is building when the signal comes, the
+# signal, the exit code it gives); release_test.sh is given this test's own
+# arguments, whose paths may hold spaces.
 cases=(
-  "release_test.sh|$*|first.log|TERM|143"
-  "signing_test.sh||unsigned.log|TERM|143"
-  "release_test.sh|$*|first.log|HUP|129"
+  "release_test.sh|first.log|TERM|143"
+  "signing_test.sh|unsigned.log|TERM|143"
+  "release_test.sh|first.log|HUP|129"
 )
 for row in "${cases[@]}"; do
-  IFS='|' read -r test args log signal want_rc <<<"$row"
+  IFS='|' read -r test log signal want_rc <<<"$row"
+  args=()
+  [ "$test" = signing_test.sh ] || args=("$@")
   case="$test, SIG$signal while it builds"
   echo "- $case"
   tmp=$outer/tmp
   mkdir "$tmp"
-  # shellcheck disable=SC2086  # the arguments are split on purpose
-  TMPDIR=$tmp bash "$here/$test" $args >"$outer/out" 2>&1 &
+  TMPDIR=$tmp bash "$here/$test" ${args[@]+"${args[@]}"} >"$outer/out" 2>&1 &
   pid=$!
   # Its release has started building: a foreground command of the test.
   building=0
