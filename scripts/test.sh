@@ -6,7 +6,7 @@ usage="usage: scripts/test.sh
 
 Installs what the machine lacks (scripts/install-deps.sh), then builds and
 runs the test layers side by side, each a CMake preset run by CTest: host,
-sanitize, fuzz, wine-tests, windows (about 2½ minutes in all on 15 cores,
+sanitize, fuzz, wine-tests, windows (about 2.5 minutes in all on 15 cores,
 most of it the end-to-end scenarios of windows; see the README for what it
 needs of the machine). Each layer's output goes to build/test-logs/; that
 of a layer that fails to configure, build or pass is shown when it ends.
