@@ -33,22 +33,9 @@ second=$(run "$driver" --list | tr -d '\r' | sed -n 2p)
 
 . "$(dirname "$0")/../support/check.sh"
 
-# The processes of this session only (their environment names its prefix:
-# other sessions on the machine are not ours to touch) whose program
-# matches the pattern $1 (a bash regular expression; Wine shows a program's
-# Windows path). The program is read first, as it is cheap: a scan must
-# see a tool that is open for a fraction of a second.
-session_processes() {
-  local p program line
-  for p in /proc/[0-9]*; do
-    program=
-    IFS= read -r -d '' program 2>/dev/null <"$p/cmdline" || true
-    [[ $program =~ $1 ]] || continue
-    while IFS= read -r -d '' line; do
-      case $line in "WINEPREFIX=$prefix") echo "${p#/proc/}"; break ;; esac
-    done 2>/dev/null <"$p/environ"
-  done 2>/dev/null || true
-}
+# The processes of this session only (other sessions on the machine are
+# not ours to touch) whose program matches the pattern $1.
+session_processes() { processes_with "WINEPREFIX=$prefix" "$1"; }
 # Waits up to $2 seconds (far above what a busy machine needs) for
 # process $1 to end.
 wait_for_end() {

@@ -27,12 +27,21 @@ process_state() {
   echo "${stat%% *}"
 }
 
-# processes_with NAME=VALUE: the pids of the processes whose environment
-# has NAME set to VALUE or to a path below it: a Wine session's own (its
-# WINEPREFIX) or a test's children (its TMPDIR), wherever they went.
+# processes_with NAME=VALUE [PROGRAM]: the pids of the processes whose
+# environment has NAME set to VALUE or to a path below it: a Wine session's
+# own (its WINEPREFIX) or a test's children (its TMPDIR), wherever they
+# went. With PROGRAM (a bash regular expression; Wine shows a program's
+# Windows path) only those whose program matches it; the program is read
+# first, as it is cheap, so that a scan sees a program open for a fraction
+# of a second.
 processes_with() {
-  local p line
+  local p line program
   for p in /proc/[0-9]*; do
+    if [ -n "${2:-}" ]; then
+      program=
+      IFS= read -r -d '' program 2>/dev/null <"$p/cmdline" || true
+      [[ $program =~ $2 ]] || continue
+    fi
     while IFS= read -r -d '' line; do
       case $line in "$1" | "$1"/*) echo "${p#/proc/}"; break ;; esac
     done 2>/dev/null <"$p/environ"
