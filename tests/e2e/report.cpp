@@ -6,23 +6,10 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "tests/support/printable.h"
+
 int Failures;
 const char *CallerFile = "?";
-
-// Prints a byte string with everything outside printable ASCII as \xNN, so
-// a failure shows the exact bytes whatever the console's code page.
-static void PrintBytes(const char *bytes, int length)
-{
-    putchar('"');
-    for (int i = 0; i < length; i++) {
-        unsigned char b = (unsigned char)bytes[i];
-        if (b >= 0x20 && b < 0x7F && b != '\\' && b != '"')
-            putchar(b);
-        else
-            printf("\\x%02X", b);
-    }
-    putchar('"');
-}
 
 void Fail(int line, const char *format, ...)
 {
@@ -90,11 +77,10 @@ void CheckBytes_(int line, const char *what, const char *expected, int expectedL
     if (expectedLength == gotLength && memcmp(expected, got, gotLength) == 0)
         return;
     Fail(line, "%s differs", what);
-    printf("    expected %d bytes: ", expectedLength);
-    PrintBytes(expected, expectedLength);
-    printf("\n    got      %d bytes: ", gotLength);
-    PrintBytes(got, gotLength);
-    printf("\n");
+    // Bytes outside printable ASCII as \xNN, whatever the console's code page.
+    printf("    expected %d bytes: \"%s\"\n", expectedLength,
+           Printable(std::string(expected, expectedLength)).c_str());
+    printf("    got      %d bytes: \"%s\"\n", gotLength, Printable(std::string(got, gotLength)).c_str());
 }
 
 void CheckText_(int line, const char *what, const char *expected, const char *got)

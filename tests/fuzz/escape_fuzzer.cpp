@@ -7,6 +7,7 @@
 
 #include "core/integration_table.h"
 #include "tests/standin/standin_control.h"
+#include "tests/support/printable.h"
 
 namespace {
 
@@ -19,13 +20,8 @@ bool IsLead(unsigned codePage, unsigned char c)
 
 void Fail(const char *what, const char *path, const char *escaped)
 {
-    fprintf(stderr, "EscapeScriptPath: %s\n  in:  ", what);
-    for (const char *p = path; *p; p++)
-        fprintf(stderr, "%02X ", (unsigned char)*p);
-    fprintf(stderr, "\n  out: ");
-    for (const char *p = escaped; *p; p++)
-        fprintf(stderr, "%02X ", (unsigned char)*p);
-    fprintf(stderr, "\n");
+    fprintf(stderr, "EscapeScriptPath: %s\n  in:  %s\n  out: %s\n", what, Printable(path).c_str(),
+            Printable(escaped).c_str());
     abort();
 }
 

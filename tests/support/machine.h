@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/win32.h"
+#include "tests/support/printable.h"
 #ifndef _WIN32
 // What the tests call beyond the program's own Windows calls.
 #include "tests/standin/standin_test_calls.h"
@@ -32,9 +33,6 @@ void MachineGiveShortName(LPCSTR longPath, LPCSTR shortName);
 // The application-data folder the program will be given: the one set here
 // on the stand-in, the user's own on Windows (path is then ignored).
 void MachineSetAppData(LPCSTR path, LPSTR actual);
-
-// Printable form of a byte string: ASCII as is, other bytes as \xNN.
-std::string Printable(const std::string &bytes);
 
 // Files, through the C runtime in binary mode.
 void WriteFileBytes(LPCSTR path, const std::string &bytes);
