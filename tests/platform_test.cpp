@@ -185,7 +185,7 @@ TEST_F(Platform, AReadOnlyFileCanBeNeitherRewrittenNorDeleted)
     ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
     EXPECT_FALSE(DeleteFileA(path.c_str()));
     EXPECT_EQ(ERROR_ACCESS_DENIED, GetLastError());
-    if (!MachineIsWine()) {
+    if (!RunningUnderWine()) {
         // Wine opens it all the same for root, whom file modes don't stop.
         FILE *file = fopen(path.c_str(), "w");
         EXPECT_EQ(NULL, file);

@@ -14,9 +14,6 @@ extern const char TestRoot[];
 // in milliseconds: set once at the driver's start, which says why.
 extern DWORD WaitLimit;
 
-// Whether the driver runs under Wine rather than Windows.
-BOOL RunningUnderWine(void);
-
 // Failures of the scenario under way: counted from zero by the driver's
 // RunScenario, which reports them at the scenario's end.
 extern int Failures;

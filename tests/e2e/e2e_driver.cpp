@@ -28,12 +28,6 @@ char ToolSource[MAX_PATH];
 enum { WINE_WAIT_LIMIT = 60000, WINDOWS_WAIT_LIMIT = 120000 };
 DWORD WaitLimit = WINE_WAIT_LIMIT;
 
-BOOL RunningUnderWine(void)
-{
-    HMODULE hNtdll = GetModuleHandleA("ntdll.dll");
-    return hNtdll != NULL && GetProcAddress(hNtdll, "wine_get_version") != NULL;
-}
-
 // Whether the driver runs with an elevated token; FALSE when the token
 // can't be asked.
 static BOOL QueryElevation(BOOL *elevated)

@@ -23,8 +23,10 @@ void MachineTearDown(void);
 const char *MachineRoot(void);
 // A window with check boxes 1000 to 1002 and the buttons IDOK and IDCANCEL.
 HWND MachineCreateDialog(void);
-// TRUE under Wine, which lets a root user write files marked read-only.
-BOOL MachineIsWine(void);
+// TRUE under Wine, FALSE on Windows and on the stand-in: Wine lets a root
+// user write files marked read-only, and some of Windows' answers a test
+// or the driver reads differ there.
+BOOL RunningUnderWine(void);
 // FALSE when the test can't have that ANSI code page (Windows keeps its own).
 BOOL MachineUseCodePage(UINT codePage);
 // Gives a folder an 8.3 alias; Windows makes its own, so there it does

@@ -25,7 +25,7 @@ HWND MachineCreateDialog(void)
     return StandinCreateDialog();
 }
 
-BOOL MachineIsWine(void)
+BOOL RunningUnderWine(void)
 {
     return FALSE;
 }

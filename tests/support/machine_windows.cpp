@@ -80,11 +80,6 @@ HWND MachineCreateDialog(void)
     return window;
 }
 
-BOOL MachineIsWine(void)
-{
-    return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != NULL;
-}
-
 BOOL MachineUseCodePage(UINT codePage)
 {
     return GetACP() == codePage;
