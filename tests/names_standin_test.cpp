@@ -87,13 +87,6 @@ protected:
     std::string shortPath;   // the folder through its 8.3 alias
     BOOL wideDecoy;          // "José" made beside the case's folder
 
-    void PutPages(const std::string &folder)
-    {
-        MakeFolders(folder.c_str());
-        for (LPCSTR page : { "lorviq.htm", "lorviq2.htm", "lorviq3.wsf" })
-            WriteFileBytes(JoinForTest(folder, page).c_str(), "<html></html>\r\n");
-    }
-
     // Makes the case's folder and gives it to the tool as its kind of
     // folder; the other folders stay the fixture's.
     void Prepare(const NameCase &c)
@@ -103,14 +96,14 @@ protected:
         StandinSetBestFit(u'\u00A5', "\\");
         StandinSetBestFit(u'\u00E9', "e");
         for (LPCSTR decoy : Decoys)
-            PutPages(decoy);
+            MakeProductFolder(decoy, ALL_PRODUCT_FILES);
 
         std::string parent = Parents[c.folder];
         MakeFolders(parent.c_str());
         wideDecoy = std::u16string(c.wideName) == u"Jos\u00E9 ";
         if (wideDecoy) {
             StandinMakeFolderW(parent.c_str(), WideDecoy, "JOS~1");
-            PutPages(parent + "\\JOS~1");
+            MakeProductFolder((parent + "\\JOS~1").c_str(), ALL_PRODUCT_FILES);
         }
         // Made through an alias, which a case without one then loses.
         const char *alias = c.shortName ? c.shortName : "NOSHORT~1";
@@ -124,12 +117,12 @@ protected:
 
         switch (c.folder) {
         case TOOL_FOLDER:
-            PutPages(made);
+            MakeProductFolder(made.c_str(), ALL_PRODUCT_FILES);
             WriteFileBytes(JoinForTest(made, "lq_setup.exe").c_str(), "MZ");
             StandinSetModuleFileNameW((wide + u"\\lq_setup.exe").c_str());
             break;
         case CURRENT_DIRECTORY:
-            PutPages(made);
+            MakeProductFolder(made.c_str(), ALL_PRODUCT_FILES);
             StandinSetCurrentDirectoryW(wide.c_str());
             break;
         case APP_DATA:

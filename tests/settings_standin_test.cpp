@@ -71,15 +71,10 @@ protected:
     // pages and script beside it or alone (as in a download folder).
     void MoveToolTo(LPCSTR folder, BOOL withProduct)
     {
-        MakeFolders(folder);
+        MakeProductFolder(folder, withProduct ? ALL_PRODUCT_FILES : NO_PRODUCT_FILES);
         std::string exe = JoinForTest(folder, "lq_setup.exe");
         WriteFileBytes(exe.c_str(), "MZ");
         StandinSetModuleFileName(exe.c_str());
-        if (withProduct) {
-            WriteFileBytes(JoinForTest(folder, "lorviq.htm").c_str(), "");
-            WriteFileBytes(JoinForTest(folder, "lorviq2.htm").c_str(), "");
-            WriteFileBytes(JoinForTest(folder, "lorviq3.wsf").c_str(), "");
-        }
     }
 };
 

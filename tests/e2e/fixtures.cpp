@@ -15,20 +15,6 @@ void TestFolder(LPSTR path, LPCSTR name)
     lstrcpyA(path, JoinForTest(TestRoot, name).c_str());
 }
 
-void MakeProductFolder(LPCSTR folder, int files)
-{
-    static const struct { int file; LPCSTR name; LPCSTR content; } Files[] = {
-        { VIEW_PAGE, "lorviq.htm", "<html><body>view</body></html>\r\n" },
-        { LIST_PAGE, "lorviq2.htm", "<html><body>list</body></html>\r\n" },
-        { SEND_TO_SCRIPT, "lorviq3.wsf", "<job><script language=\"JScript\"></script></job>\r\n" },
-    };
-    MakeFolders(folder);
-    for (int i = 0; i < 3; i++) {
-        if (files & Files[i].file)
-            WriteFileBytes(JoinForTest(folder, Files[i].name).c_str(), Files[i].content);
-    }
-}
-
 void MakeToolFolder(LPCSTR folder, int files)
 {
     MakeProductFolder(folder, files);

@@ -4,21 +4,11 @@
 #define LQ_TESTS_E2E_FIXTURES_H
 
 #include "tests/e2e/e2e.h"
+#include "tests/support/machine.h"
 
 // A folder under TestRoot.
 void TestFolder(LPSTR path, LPCSTR name);
-// What a Lorvi-Q folder holds for the tool: the two pages and the script
-// the Send To shortcut points at.
-enum ProductFiles {
-    NO_PRODUCT_FILES = 0,
-    VIEW_PAGE = 1,
-    LIST_PAGE = 2,
-    SEND_TO_SCRIPT = 4,
-    ALL_PRODUCT_FILES = VIEW_PAGE | LIST_PAGE | SEND_TO_SCRIPT,
-};
-// Makes folder with the product files asked for (ProductFiles bits) in it;
-// MakeToolFolder copies lq_setup.exe in too.
-void MakeProductFolder(LPCSTR folder, int files);
+// MakeProductFolder (tests/support/machine.h) with lq_setup.exe copied in too.
 void MakeToolFolder(LPCSTR folder, int files);
 // The 8.3 form of folder, which the context-menu entries hold.
 void ShortForm(LPCSTR folder, LPSTR shortFolder);

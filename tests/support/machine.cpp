@@ -63,6 +63,20 @@ std::string JoinForTest(const std::string &folder, const std::string &name)
     return folder + "\\" + name;
 }
 
+void MakeProductFolder(LPCSTR folder, int files)
+{
+    static const struct { int file; LPCSTR name; LPCSTR content; } Files[] = {
+        { VIEW_PAGE, "lorviq.htm", "<html><body>view</body></html>\r\n" },
+        { LIST_PAGE, "lorviq2.htm", "<html><body>list</body></html>\r\n" },
+        { SEND_TO_SCRIPT, "lorviq3.wsf", "<job><script language=\"JScript\"></script></job>\r\n" },
+    };
+    MakeFolders(folder);
+    for (const auto &f : Files) {
+        if (files & f.file)
+            WriteFileBytes(JoinForTest(folder, f.name).c_str(), f.content);
+    }
+}
+
 RegRead ReadRegValue(LPCSTR keyPath, LPCSTR valueName)
 {
     RegRead read = { FALSE, REG_NONE, std::string() };

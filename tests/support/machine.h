@@ -60,6 +60,19 @@ BOOL IsFolder(LPCSTR path);
 BOOL IsFile(LPCSTR path);
 std::string JoinForTest(const std::string &folder, const std::string &name);
 
+// What a Lorvi-Q folder holds for the tool: the two pages and the script
+// the Send To shortcut points at.
+enum ProductFiles {
+    NO_PRODUCT_FILES = 0,
+    VIEW_PAGE = 1,
+    LIST_PAGE = 2,
+    SEND_TO_SCRIPT = 4,
+    ALL_PRODUCT_FILES = VIEW_PAGE | LIST_PAGE | SEND_TO_SCRIPT,
+};
+// Makes folder, and every missing folder above it, with the product files
+// asked for (ProductFiles bits) in it.
+void MakeProductFolder(LPCSTR folder, int files);
+
 // Registry, under HKEY_CURRENT_USER.
 struct RegRead {
     BOOL exists;

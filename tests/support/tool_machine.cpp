@@ -12,13 +12,10 @@ void ToolMachine::SetUp()
 {
     MachineSetUp();
     strcpy(ToolFolder, InRoot("Program Files\\Viewer Tool").c_str());
-    MakeFolders(ToolFolder);
+    MakeProductFolder(ToolFolder, ALL_PRODUCT_FILES);
     MachineGiveShortName(InRoot("Program Files").c_str(), "PROGRA~1");
     MachineGiveShortName(ToolFolder, "VIEWER~1");
     GetShortPathNameA(ToolFolder, ShortToolFolder, MAX_PATH);
-    WriteFileBytes(InTool("lorviq.htm").c_str(), "<html></html>\r\n");
-    WriteFileBytes(InTool("lorviq2.htm").c_str(), "<html></html>\r\n");
-    WriteFileBytes(InTool("lorviq3.wsf").c_str(), "<job></job>\r\n");
     SetCurrentDirectoryA(ToolFolder);
 
     std::string appData = InRoot("Documents and Settings\\user\\Application Data");
