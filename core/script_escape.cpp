@@ -1,5 +1,7 @@
 // Escaping a path for a JavaScript string literal, double-byte aware. Kept
-// apart from the table so that it builds alone, as the fuzzer needs it.
+// apart from the table so that the fuzzer links it without the table's
+// calls: it needs NextAnsiChar of path_join.cpp and, through it, only
+// IsDBCSLeadByte.
 #include "core/integration_table.h"
 #include "core/path_join.h"
 

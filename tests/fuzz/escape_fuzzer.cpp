@@ -6,22 +6,18 @@
 #include <string.h>
 
 #include "core/integration_table.h"
-#include "tests/standin/standin_control.h"
+#include "tests/fuzz/fuzz_windows.h"
 #include "tests/support/printable.h"
 
 namespace {
 
-// The lead bytes of code page 932, written out here so the check does not
-// lean on the code under test.
-bool IsLead(unsigned codePage, unsigned char c)
-{
-    return codePage == 932 && ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC));
-}
-
 void Fail(const char *what, const char *path, const char *escaped)
 {
-    fprintf(stderr, "EscapeScriptPath: %s\n  in:  %s\n  out: %s\n", what, Printable(path).c_str(),
-            Printable(escaped).c_str());
+    // fputs: the stand-in's header, which the core is compiled against,
+    // takes fprintf for its own files.
+    std::string message = std::string("EscapeScriptPath: ") + what + "\n  in:  " + Printable(path) +
+                          "\n  out: " + Printable(escaped) + "\n";
+    fputs(message.c_str(), stderr);
     abort();
 }
 
@@ -31,15 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
-    static bool ready = false;
-    if (!ready) {
-        StandinReset();
-        ready = true;
-    }
-    // The record of calls keeps this input's only: it would grow without end.
-    StandinClearAsked();
-    unsigned codePage = (data[0] & 1) ? 1252 : 932;
-    StandinSetCodePage(codePage);
+    UINT codePage = (data[0] & 1) ? 1252 : 932;
+    FuzzCodePage = codePage;
 
     char path[MAX_PATH];
     size_t length = 0;
@@ -61,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // trail 0x5C stays single), a backslash is doubled, any other byte kept.
     const char *out = escaped;
     for (const char *p = path; *p != '\0';) {
-        if (IsLead(codePage, (unsigned char)*p) && p[1] != '\0') {
+        if (FuzzIsLeadByte(codePage, (unsigned char)*p) && p[1] != '\0') {
             if (out[0] != p[0] || out[1] != p[1])
                 Fail("a double-byte character changed", path, escaped);
             p += 2;
@@ -85,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     char decoded[ESCAPED_PATH_SIZE];
     size_t n = 0;
     for (const char *q = escaped; *q != '\0';) {
-        if (IsLead(codePage, (unsigned char)*q) && q[1] != '\0') {
+        if (FuzzIsLeadByte(codePage, (unsigned char)*q) && q[1] != '\0') {
             decoded[n++] = *q++;
             decoded[n++] = *q++;
         } else if (*q == '\\') {

@@ -103,15 +103,12 @@ void StandinCleanup(void)
 
 void StandinReset(void)
 {
-    // The folder goes when the process ends too: the fuzzer resets once and
-    // never calls StandinCleanup.
+    // The folder goes when the process ends too, whether its last test
+    // cleaned up or not.
     static BOOL cleanupAtExit = FALSE;
     if (!cleanupAtExit && atexit(StandinCleanup) == 0) {
         cleanupAtExit = TRUE;
-        // Unless the process has a SIGTERM handler of its own (libFuzzer's).
-        struct sigaction term;
-        if (sigaction(SIGTERM, NULL, &term) == 0 && term.sa_handler == SIG_DFL)
-            signal(SIGTERM, RemoveOnTerm);
+        signal(SIGTERM, RemoveOnTerm);
     }
     sigset_t term, before;
     sigemptyset(&term);
