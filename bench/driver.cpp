@@ -23,7 +23,7 @@
 #include <string.h>
 
 #include "res/resource.h"
-#include "tests/e2e/tool_windows.h"
+#include "tests/e2e/tool_windows_base.h"
 
 // The boxes TICKS speaks of, in its order.
 static const int TickBoxIds[] = { IDC_VIEW_IMAGE, IDC_LIST_IMAGES, IDC_SENDTO };

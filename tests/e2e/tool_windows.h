@@ -6,6 +6,7 @@
 #define LQ_TESTS_E2E_TOOL_WINDOWS_H
 
 #include "tests/e2e/e2e.h"
+#include "tests/e2e/tool_windows_base.h"
 
 // One run of the tool: its process and, once found, its settings dialog.
 struct Tool {
@@ -64,20 +65,12 @@ void CloseWithout_(int line, Tool *tool, CloseWay way);
 #define PressOk(...) PressOk_(LQ_HERE, __VA_ARGS__)
 #define CloseWithout(...) CloseWithout_(LQ_HERE, __VA_ARGS__)
 
-// Starts exe with arguments in currentDirectory; FALSE with GetLastError
-// when it could not.
-BOOL StartProgram(LPCSTR exe, LPCSTR arguments, LPCSTR currentDirectory, PROCESS_INFORMATION *pi);
-
 // Without checks: a box's state (-1 when it can't be read), the tool's
 // windows as they are now, a button posted a click, a key typed, a real
 // mouse click in the middle of a window, and a wait until the tool's thread
 // has handled everything sent to it so far.
 int CheckState(Tool *tool, int id);
 void FindToolWindows(Tool *tool, HWND *hBox);
-// The same for any dialog program (the benchmark's too): *hDlg its dialog,
-// the one without an owner that has the control mainId, visible or not;
-// *hBox another visible dialog window of the process, a message box.
-void FindDialogWindows(DWORD processId, int mainId, HWND *hDlg, HWND *hBox);
 void PressButton(Tool *tool, int id);
 void SendKey(WORD key);
 void PressKey(Tool *tool, WORD key, const char *name);

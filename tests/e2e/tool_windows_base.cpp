@@ -1,7 +1,6 @@
 // The window room's part that needs nothing else of the driver: starting a
-// program and finding the dialog windows it shows, for the benchmark's
-// driver too, which has none of the driver's reports.
-#include "tests/e2e/tool_windows.h"
+// program and finding the dialog windows it shows.
+#include "tests/e2e/tool_windows_base.h"
 
 #include <string.h>
 
