@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "tests/standin/internal.h"
-#include "res/resource.h"
+#include "tests/support/dialog_controls.h"
 
 struct HWND__ {
     int id;            // 0 for the dialog itself
@@ -52,9 +52,8 @@ void StandinResetDialogs(void)
 HWND StandinCreateDialog(void)
 {
     HWND__ *dialog = NewWindow(0, NULL);
-    const int ids[] = { IDC_VIEW_IMAGE, IDC_LIST_IMAGES, IDC_SENDTO, IDOK, IDCANCEL };
-    for (int id : ids)
-        NewWindow(id, dialog);
+    for (const TestControl &control : DialogControls)
+        NewWindow(control.id, dialog);
     return dialog;
 }
 

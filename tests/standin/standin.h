@@ -56,8 +56,9 @@
 //   of the stand-in's own format holding target, description, arguments and
 //   working directory, and whose Load reads it back. SetPath keeps the target
 //   as a full path does, runs of backslashes made single.
-// - Dialog: handles made by StandinCreateDialog hold check boxes 1000-1002
-//   and the buttons IDOK and IDCANCEL, with check and enabled states.
+// - Dialog: handles made by StandinCreateDialog hold the settings dialog's
+//   check boxes and its buttons IDOK and IDCANCEL (the table of
+//   tests/support/dialog_controls.h), with check and enabled states.
 //   MessageBoxA returns IDOK, as if the user pressed OK.
 // - Errors: SetErrorMode keeps the process error mode (critical-error boxes
 //   are never shown); every call records the mode it ran under.

@@ -142,8 +142,8 @@ void StandinClearFaults(void);
 // How many calls were made to fail since the last reset.
 int StandinFaultsHit(void);
 
-// A dialog with check boxes 1000 to 1002 (all clear) and the buttons IDOK
-// and IDCANCEL (enabled). Valid until the next reset.
+// A dialog with the controls of tests/support/dialog_controls.h: the check
+// boxes all clear, the buttons enabled. Valid until the next reset.
 HWND StandinCreateDialog(void);
 
 // Everything on the machine a program could change, by name: "key <path>"

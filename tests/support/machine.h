@@ -21,7 +21,8 @@ void MachineTearDown(void);
 // A folder only this test uses, without a trailing backslash ("C:" on the
 // stand-in, a temporary folder on Windows).
 const char *MachineRoot(void);
-// A window with check boxes 1000 to 1002 and the buttons IDOK and IDCANCEL.
+// A window with the settings dialog's boxes and buttons
+// (tests/support/dialog_controls.h).
 HWND MachineCreateDialog(void);
 // TRUE under Wine, FALSE on Windows and on the stand-in: Wine lets a root
 // user write files marked read-only, and some of Windows' answers a test

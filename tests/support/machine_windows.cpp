@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "core/integration_table.h"
+#include "tests/support/dialog_controls.h"
 
 namespace {
 
@@ -66,15 +67,10 @@ HWND MachineCreateDialog(void)
         DestroyWindow(window);
     window = CreateWindowExA(0, "STATIC", "test", WS_OVERLAPPED, 0, 0, 200, 100,
                              NULL, NULL, GetModuleHandleA(NULL), NULL);
-    const struct {
-        int id;
-        DWORD style;
-    } controls[] = {
-        { 1000, BS_AUTOCHECKBOX }, { 1001, BS_AUTOCHECKBOX }, { 1002, BS_AUTOCHECKBOX },
-        { IDOK, BS_DEFPUSHBUTTON }, { IDCANCEL, BS_PUSHBUTTON },
-    };
-    for (const auto &c : controls) {
-        CreateWindowExA(0, "BUTTON", "", WS_CHILD | c.style, 0, 0, 50, 10, window,
+    for (const TestControl &c : DialogControls) {
+        DWORD style = c.kind == CONTROL_BOX ? BS_AUTOCHECKBOX
+                      : c.kind == CONTROL_DEFAULT_BUTTON ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+        CreateWindowExA(0, "BUTTON", "", WS_CHILD | style, 0, 0, 50, 10, window,
                         (HMENU)(INT_PTR)c.id, GetModuleHandleA(NULL), NULL);
     }
     return window;
