@@ -1,5 +1,7 @@
-// The fixed table of everything the tool manages; no other file spells
-// these names. The source is UTF-8 and is compiled to Shift-JIS literals.
+// The fixed table of everything the tool manages; no other program source
+// spells these names, but the resource script spells three again for the
+// dialog: the caption and the two entry names, the first two boxes' texts.
+// The source is UTF-8 and is compiled to Shift-JIS literals.
 #include "core/integration_table.h"
 #include "res/resource.h"
 

@@ -1,5 +1,6 @@
 // The Windows behaviours the core relies on. The same tests run against the
-// stand-in and, cross-built, against Windows itself.
+// stand-in and, cross-built, under Wine (the wine-tests layer): Wine's
+// answers, not yet Windows' own, which the test kit does not run.
 #include <gtest/gtest.h>
 
 #include <string.h>
