@@ -5,6 +5,9 @@
   check_release.py text FILE SOURCE ja|en  FILE is SOURCE (UTF-8, LF) with CR LF, in code
                                            page 932 (ja) or UTF-8 with a byte-order mark
                                            (en), and SOURCE is written in that language
+  check_release.py script FILE SOURCE      FILE is SOURCE (ASCII, LF) with CR LF
+  check_release.py standalone EXE          EXE is a 32-bit console program that runs on a clean
+                                           Windows: only system DLLs, no time stamp, no symbols
   check_release.py manifest EXE            EXE's one manifest asks for asInvoker, is dpiAware and
                                            asks for code page 932 (activeCodePage ja-JP), each
                                            element where Windows reads it
@@ -91,6 +94,41 @@ def check_text(path, source, language):
         check(False, '%s: %d bytes, expected %d' % (path, len(got), len(want)))
 
 
+def check_script(path, source):
+    """A cmd script: cmd finds its labels reliably only in CR LF files, and reads
+    the bytes in the console's code page, which only ASCII survives everywhere."""
+    with open(source, 'rb') as f:
+        text = f.read()
+    with open(path, 'rb') as f:
+        got = f.read()
+    stray = [i for i, byte in enumerate(text) if byte > 0x7E or (byte < 0x20 and byte != 0x0A)]
+    check(not stray, '%s is not plain ASCII: byte 0x%02X at offset %s' % (
+        source, text[stray[0]] if stray else 0, stray[0] if stray else None))
+    check(got == text.replace(b'\n', b'\r\n'), '%s is not %s with CR LF (%d bytes, expected %d)' % (
+        path, source, len(got), len(text) + text.count(b'\n')))
+
+
+# What a clean Windows has (KnownDLLs and their like); MinGW's runtime DLLs
+# (libgcc_s_dw2-1, libstdc++-6, libwinpthread-1) are not among them.
+SYSTEM_DLLS = {'kernel32.dll', 'user32.dll', 'advapi32.dll', 'shell32.dll', 'shlwapi.dll', 'ole32.dll',
+               'oleaut32.dll', 'msvcrt.dll', 'gdi32.dll', 'comctl32.dll', 'version.dll'}
+
+
+def check_standalone(exe):
+    import pefile
+    pe = pefile.PE(exe)
+    check(pe.FILE_HEADER.Machine == 0x14C, '%s: machine 0x%X, expected 0x14C (i386)' % (exe, pe.FILE_HEADER.Machine))
+    check(pe.OPTIONAL_HEADER.Subsystem == 3, '%s: subsystem %d, expected 3 (console)' % (
+        exe, pe.OPTIONAL_HEADER.Subsystem))
+    check(pe.FILE_HEADER.TimeDateStamp == 0, '%s: time stamp 0x%X, expected 0 (a build of any day)' % (
+        exe, pe.FILE_HEADER.TimeDateStamp))
+    check(pe.FILE_HEADER.PointerToSymbolTable == 0 and pe.FILE_HEADER.NumberOfSymbols == 0,
+          '%s keeps a symbol table (%d symbols)' % (exe, pe.FILE_HEADER.NumberOfSymbols))
+    imports = sorted(entry.dll.decode('ascii').lower() for entry in getattr(pe, 'DIRECTORY_ENTRY_IMPORT', []))
+    others = [name for name in imports if name not in SYSTEM_DLLS]
+    check(not others, '%s needs DLLs a clean Windows lacks: %s' % (exe, ', '.join(others)))
+
+
 def check_kit_manifest(exe):
     """The test kit's driver: its one manifest as the tool's, without an identity or
     Common Controls (it has no dialog of its own)."""
@@ -133,6 +171,10 @@ def main(argv):
         check_zip(argv[2], argv[3], argv[4:])
     elif len(argv) == 5 and argv[1] == 'text' and argv[4] in ('ja', 'en'):
         check_text(argv[2], argv[3], argv[4])
+    elif len(argv) == 4 and argv[1] == 'script':
+        check_script(argv[2], argv[3])
+    elif len(argv) == 3 and argv[1] == 'standalone':
+        check_standalone(argv[2])
     elif len(argv) == 3 and argv[1] == 'manifest':
         check_kit_manifest(argv[2])
     elif len(argv) == 4 and argv[1] == 'unsigned-again':
