@@ -7,7 +7,8 @@
 # the unit tests, writes their result files into the results folder and
 # sums them up, and changes nothing in the kit's folder; and the verdict of
 # run-kit.cmd fails on a refusal, where the driver takes an elevated token
-# only with --disposable-windows on a hosted runner.
+# only with --disposable-windows on a hosted runner; and the unit tests
+# refuse an account with a Lorvi-Q set-up of its own.
 # usage: tests/release/kit_test.sh (makes the release from a copy of the sources)
 set -euo pipefail
 [ $# = 0 ] || { echo "usage: $0 (no arguments)" >&2; exit 2; }
@@ -100,5 +101,19 @@ for row in "${cases[@]}"; do
     *) fail "$what: the verdict is $verdict" ;;
   esac
 done
+
+# The unit tests in an account with a Lorvi-Q context-menu entry of its
+# own: they refuse before any test, and the entry is there after.
+echo "- the unit tests in an account with a set-up of its own"
+entry='HKCU\Software\Microsoft\Internet Explorer\MenuExt\Lorvi-Qで画像を見る'
+lq_run --log reg.log wine reg add "$entry" /ve /d "the account's own" /f || fail "reg add: $(cat reg.log)"
+status=0
+lq_run --log unit-refused.log wine 'C:\lq-kit\lq_core_tests.exe' || status=$?
+[ $status = 2 ] || fail "lq_core_tests.exe in an account with its own entry: exit $status, expected 2"
+grep -q "^lq_core_tests: the account has a Lorvi-Q set-up of its own, which the tests would delete: .*The run stopped" \
+  unit-refused.log || fail "lq_core_tests.exe does not say why it refused: $(head -3 unit-refused.log)"
+! grep -q '^\[       OK \]' unit-refused.log || fail "lq_core_tests.exe ran tests in an account with its own entry"
+lq_run --log reg.log wine reg query "$entry" /ve || fail "the account's own entry is gone after the unit tests"
+grep -q "the account's own" reg.log || fail "the account's own entry was changed: $(cat reg.log)"
 
 finish
