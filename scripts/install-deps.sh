@@ -27,7 +27,10 @@ for p in cmake make g++ clang libclang-rt-14-dev googletest libgtest-dev; do wan
 if [ $host_only = 0 ]; then
   for p in g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xdotool x11-apps imagemagick locales \
            fonts-ipafont-gothic fonts-wine liblnk-utils python3-pefile icoutils zip unzip osslsigncode openssl \
-           npm python3-yaml; do want "$p"; done
+           python3-yaml; do want "$p"; done
+  # npm for the workflow linter: Debian's, unless a Node.js of another
+  # source (whose package conflicts with Debian's npm) brings its own.
+  command -v npm >/dev/null 2>&1 || want npm
 fi
 
 if [ ${#need[@]} -gt 0 ]; then
