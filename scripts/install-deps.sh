@@ -57,9 +57,10 @@ if [ $host_only = 0 ] && ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf8$'; the
   lq_run --out /dev/null locale-gen
 fi
 
-# The CI workflow's linter, a fixed version in the checkout's build folder,
-# where the release tests look for it.
-action_validator=$(dirname "$0")/../build/tools/action-validator
+# The CI workflow's linter, a fixed version, once for the machine (every
+# copy of the sources a release test makes runs this script), where the
+# release tests look for it.
+action_validator=${XDG_CACHE_HOME:-$HOME/.cache}/lq_setup/action-validator-0.6.0
 if [ $host_only = 0 ] && [ ! -x "$action_validator/node_modules/.bin/action-validator" ]; then
   echo "install-deps: installing the workflow linter @action-validator/cli into $action_validator"
   mkdir -p "$action_validator"

@@ -153,7 +153,9 @@ sign() {
 }
 stage=$work/stage
 mkdir "$stage"
-for program in "$exe" "$driver" "${planting[@]}" "$unit_tests"; do
+# The unit tests go as they are built (unsigned).
+cp "$unit_tests" "$stage/"
+for program in "$exe" "$driver" "${planting[@]}"; do
   if [ -n "$sign_pkcs12" ]; then
     sign "$program" "$stage/$(basename "$program")"
   else

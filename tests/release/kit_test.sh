@@ -110,8 +110,10 @@ lq_run --log reg.log wine reg add "$entry" /ve /d "the account's own" /f || fail
 status=0
 lq_run --log unit-refused.log wine 'C:\lq-kit\lq_core_tests.exe' || status=$?
 [ $status = 2 ] || fail "lq_core_tests.exe in an account with its own entry: exit $status, expected 2"
-grep -q "^lq_core_tests: the account has a Lorvi-Q set-up of its own, which the tests would delete: .*The run stopped" \
-  unit-refused.log || fail "lq_core_tests.exe does not say why it refused: $(head -3 unit-refused.log)"
+# (Its output is in the session's code page, 932, as the key's name is.)
+iconv -f CP932 unit-refused.log | grep -q \
+  "^lq_core_tests: the account has a Lorvi-Q set-up of its own, which the tests would delete: .*Lorvi-Qで画像を見る\. The run stopped" ||
+  fail "lq_core_tests.exe does not say why it refused: $(iconv -f CP932 unit-refused.log | tail -2)"
 ! grep -q '^\[       OK \]' unit-refused.log || fail "lq_core_tests.exe ran tests in an account with its own entry"
 lq_run --log reg.log wine reg query "$entry" /ve || fail "the account's own entry is gone after the unit tests"
 grep -q "the account's own" reg.log || fail "the account's own entry was changed: $(cat reg.log)"

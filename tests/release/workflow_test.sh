@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The CI workflow that runs the kit on hosted Windows runners: it passes the
 # workflow linter (@action-validator/cli, which scripts/install-deps.sh puts
-# in build/tools), which is seen to refuse a broken copy, and it says what
+# in the user's cache folder), which is seen to refuse a broken copy, and it says what
 # the kit's run needs (check_release.py workflow), which is seen to refuse a
 # copy without the time limits or the result files kept.
 # usage: tests/release/workflow_test.sh
@@ -10,7 +10,7 @@ set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 cd "$work"
 workflow=$checkout/.github/workflows/windows-kit.yml
-linter=$checkout/build/tools/action-validator/node_modules/.bin/action-validator
+linter=${XDG_CACHE_HOME:-$HOME/.cache}/lq_setup/action-validator-0.6.0/node_modules/.bin/action-validator
 [ -x "$linter" ] || { fail "no workflow linter at $linter: run scripts/install-deps.sh"; finish; }
 
 # (name, sed expression making the copy, linter's verdict, check's verdict)
