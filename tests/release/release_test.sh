@@ -94,6 +94,7 @@ for tested in "${tested_planting[@]}"; do
     fail "the kit's $(basename "$tested") is not $tested, the one the DLL-planting scenario ran"
 done
 check_release standalone kit.out/lq_core_tests.exe
+check_release manifest kit.out/lq_core_tests.exe
 for script in run-kit.cmd sandbox.cmd; do
   check_release script "kit.out/$script" "$checkout/tests/e2e/kit/$script"
 done
