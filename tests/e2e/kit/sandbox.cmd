@@ -81,7 +81,12 @@ echo sandbox: wrote "%wsb%"
 echo sandbox: the results go to "%results%"
 if not defined open exit /b 0
 
-if not exist "%SystemRoot%\System32\WindowsSandbox.exe" (
+rem Windows Sandbox is there when its program is, or (where it is an app
+rem of its own, as on recent Windows 11) when .wsb files open with it.
+set "present="
+if exist "%SystemRoot%\System32\WindowsSandbox.exe" set "present=1"
+assoc .wsb >nul 2>&1 && set "present=1"
+if not defined present (
   echo sandbox: Windows Sandbox is not turned on here. Windows 10 and 11 Pro, Enterprise and Education have it:
   echo   Win+R "optionalfeatures", tick "Windows Sandbox", OK, and restart Windows; then run this again.
   echo   Otherwise run the kit in a new local account made for it: see instructions-en.txt.
