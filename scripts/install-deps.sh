@@ -26,7 +26,11 @@ for p in cmake make g++ clang libclang-rt-14-dev googletest libgtest-dev; do wan
 # Cross-build, Wine with its 32-bit part, virtual X server, Japanese locale and font, readers for the tests.
 if [ $host_only = 0 ]; then
   for p in g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xdotool x11-apps imagemagick locales \
-           fonts-ipafont-gothic fonts-wine liblnk-utils python3-pefile icoutils zip osslsigncode openssl; do want "$p"; done
+           fonts-ipafont-gothic fonts-wine liblnk-utils python3-pefile icoutils zip unzip osslsigncode openssl \
+           python3-yaml; do want "$p"; done
+  # npm for the workflow linter: Debian's, unless a Node.js of another
+  # source (whose package conflicts with Debian's npm) brings its own.
+  command -v npm >/dev/null 2>&1 || want npm
 fi
 
 if [ ${#need[@]} -gt 0 ]; then
@@ -53,6 +57,16 @@ if [ $host_only = 0 ] && ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf8$'; the
   lq_run --out /dev/null locale-gen
 fi
 
+# The CI workflow's linter, a fixed version, once for the machine (every
+# copy of the sources a release test makes runs this script), where the
+# release tests look for it.
+action_validator=${XDG_CACHE_HOME:-$HOME/.cache}/lq_setup/action-validator-0.6.0
+if [ $host_only = 0 ] && [ ! -x "$action_validator/node_modules/.bin/action-validator" ]; then
+  echo "install-deps: installing the workflow linter @action-validator/cli into $action_validator"
+  mkdir -p "$action_validator"
+  lq_run --out /dev/null npm install --no-audit --no-fund --prefix "$action_validator" @action-validator/cli@0.6.0
+fi
+
 # A package can be installed and its command still not be found (PATH, a
 # removed alternative): each command by name, with what needs it.
 commands=(
@@ -64,7 +78,7 @@ if [ $host_only = 0 ]; then
     "wine-tests windows: i686-w64-mingw32-g++-posix i686-w64-mingw32-gcc-posix i686-w64-mingw32-g++-win32 i686-w64-mingw32-gcc-win32 i686-w64-mingw32-windres"
     "wine-tests windows run.sh: wine wineboot wineserver winepath Xvfb xdotool iconv setsid timeout"
     "windows run.sh: lnkinfo import"
-    "windows: wrestool zip osslsigncode openssl"
+    "windows: wrestool zip unzip osslsigncode openssl npm script"
   )
 fi
 missing=0

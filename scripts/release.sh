@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the release into dist/: lq_setup-VERSION.zip (lq_setup.exe and the
 # user guides), lq_setup-VERSION-windows-tests.zip (the same lq_setup.exe,
-# the end-to-end driver and a tester's instructions) and SHA256SUMS of both,
+# the end-to-end driver, the unit tests built for Windows, the scripts that
+# run them in Windows Sandbox, on a hosted runner or in an account, and a
+# tester's instructions) and SHA256SUMS of both,
 # the same bytes from any clean checkout. Given a code-signing certificate,
 # both programs carry an Authenticode signature (SHA-256); otherwise they are
 # the unsigned, reproducible build. dist/ is changed only by a release that
@@ -99,8 +101,19 @@ lq_run --log "$work/build.log" cmake --preset windows -B "$build" &&
 lq_run --append --log "$work/build.log" \
   cmake --build "$build" --target lq_setup e2e_driver planted_dll plant_control -j "$(nproc 2>/dev/null || echo 2)" || {
   cat "$work/build.log" >&2; exit 1; }
+# The unit tests as the wine-tests preset builds them (GoogleTest needs
+# the posix thread model), stripped at the link, which keeps the link's
+# zero time stamp (strip itself would write the time of the day).
+unit_build=$build/unit-tests
+echo "release: building the unit tests for Windows in $unit_build (the wine-tests preset's configuration)"
+lq_run --append --log "$work/build.log" cmake --preset wine-tests -B "$unit_build" \
+  "-DCMAKE_EXE_LINKER_FLAGS=-static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp -s" &&
+lq_run --append --log "$work/build.log" \
+  cmake --build "$unit_build" --target lq_core_tests -j "$(nproc 2>/dev/null || echo 2)" || {
+  cat "$work/build.log" >&2; exit 1; }
 exe=$build/ui/lq_setup.exe
 driver=$build/tests/e2e/e2e_driver.exe
+unit_tests=$unit_build/tests/lq_core_tests.exe
 # The DLL-planting scenario's marker DLL and its control program, which the
 # driver takes from its own folder.
 planting=("$build/tests/e2e/planted_dll.dll" "$build/tests/e2e/plant_control.exe")
@@ -111,10 +124,12 @@ if strings -a "$exe" | grep -F -e "$root" -e "$build" -e "$HOME" -e /usr/ -e /tm
   echo "release: $exe names a folder of this machine (above)" >&2
   exit 1
 fi
-if strings -a "$driver" | grep -F -e "$root" -e "$build" -e "$HOME/"; then
-  echo "release: $driver names a build folder (above)" >&2
-  exit 1
-fi
+for program in "$driver" "$unit_tests"; do
+  if strings -a "$program" | grep -F -e "$root" -e "$build" -e "$HOME/"; then
+    echo "release: $program names a build folder (above)" >&2
+    exit 1
+  fi
+done
 # The file as the end-to-end tests check it: machine, imports, resources.
 /usr/bin/python3 tests/e2e/check_exe.py "$exe" >/dev/null || {
   /usr/bin/python3 tests/e2e/check_exe.py "$exe" >&2; exit 1; }
@@ -138,6 +153,8 @@ sign() {
 }
 stage=$work/stage
 mkdir "$stage"
+# The unit tests go as they are built (unsigned).
+cp "$unit_tests" "$stage/"
 for program in "$exe" "$driver" "${planting[@]}"; do
   if [ -n "$sign_pkcs12" ]; then
     sign "$program" "$stage/$(basename "$program")"
@@ -160,6 +177,12 @@ for text in docs/guide-ja.txt docs/guide-en.txt \
     *) printf '\357\273\277'; sed 's/$/\r/' "$text" ;;
   esac >"$stage/$(basename "$text")"
 done
+# The kit's scripts are ASCII and get CR LF, as cmd reads its labels right
+# only in such files.
+for script in tests/e2e/kit/run-kit.cmd tests/e2e/kit/sandbox.cmd; do
+  LC_ALL=C grep -q '[^ -~]' "$script" && { echo "release: $script is not ASCII" >&2; exit 1; }
+  sed 's/$/\r/' "$script" >"$stage/$(basename "$script")"
+done
 
 # A zip of files in $stage with fixed names, order, modes and times; -X
 # leaves out the owner and the extra time fields, -D the folder entry.
@@ -175,7 +198,7 @@ make_zip() {
 }
 make_zip "$work/$zipname" lq_setup.exe guide-ja.txt guide-en.txt
 make_zip "$work/$kitname" lq_setup.exe e2e_driver.exe planted_dll.dll plant_control.exe \
-  instructions-ja.txt instructions-en.txt
+  lq_core_tests.exe run-kit.cmd sandbox.cmd instructions-ja.txt instructions-en.txt
 (cd "$work" && sha256sum "$zipname" "$kitname" >SHA256SUMS)
 
 # Into dist/, the sums last, with Ctrl-C held off for the three renames.

@@ -6,6 +6,8 @@
 //   e2e_driver <lq_setup.exe> <scenario>...     those scenarios, then one summary line
 //   e2e_driver <lq_setup.exe> --all             every scenario, then one summary line
 //   e2e_driver --list                           the scenarios' names
+// --disposable-windows first: the run is in Windows Sandbox or on a hosted
+// runner, where the one account is an administrator (see NotElevated).
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -101,6 +103,32 @@ static BOOL ShortNamesOnTestDrive(char *detail, int size)
     return met;
 }
 
+// Given --disposable-windows: the run is in a Windows thrown away after it,
+// whose one account is an administrator, so an elevated token is all it has.
+static BOOL disposableAsked;
+
+// Which Windows thrown away after the run this is, or NULL: Windows Sandbox
+// runs everything as WDAGUtilityAccount, an account every other Windows 10
+// and 11 keeps disabled; a runner hosted by GitHub Actions says so in its
+// documented variables (a self-hosted one says "self-hosted").
+static const char *DisposableWindows(void)
+{
+    char user[64], actions[8], runner[32];
+    DWORD length = sizeof(user);
+    if (GetUserNameA(user, &length) && !lstrcmpiA(user, "WDAGUtilityAccount"))
+        return "Windows Sandbox, account WDAGUtilityAccount";
+    DWORD actionsLength = GetEnvironmentVariableA("GITHUB_ACTIONS", actions, sizeof(actions));
+    DWORD runnerLength = GetEnvironmentVariableA("RUNNER_ENVIRONMENT", runner, sizeof(runner));
+    if (actionsLength > 0 && actionsLength < sizeof(actions) && !lstrcmpA(actions, "true") &&
+        runnerLength > 0 && runnerLength < sizeof(runner) && !lstrcmpA(runner, "github-hosted"))
+        return "a runner hosted by GitHub Actions";
+    return NULL;
+}
+
+// Elevated, the driver would test an administrator's run, and a standard
+// user who typed an administrator's password would have it work in that
+// other account. Only a Windows thrown away after the run, asked for by
+// --disposable-windows and told apart above, is let run elevated.
 static BOOL NotElevated(char *detail, int size)
 {
     BOOL elevated = FALSE;
@@ -108,8 +136,18 @@ static BOOL NotElevated(char *detail, int size)
         snprintf(detail, size, "the token would not say (error %lu)", GetLastError());
         return FALSE;
     }
-    snprintf(detail, size, "TokenElevation says %d", elevated);
-    return !elevated;
+    if (!elevated || !disposableAsked) {
+        snprintf(detail, size, "TokenElevation says %d", elevated);
+        return !elevated;
+    }
+    const char *disposable = DisposableWindows();
+    if (!disposable) {
+        snprintf(detail, size, "TokenElevation says 1, and --disposable-windows was given in a Windows that is "
+                 "neither Windows Sandbox nor a hosted runner");
+        return FALSE;
+    }
+    snprintf(detail, size, "TokenElevation says 1, accepted with --disposable-windows in %s", disposable);
+    return TRUE;
 }
 
 // A list of what was found, or "none found".
@@ -186,7 +224,7 @@ static const Precondition Preconditions[] = {
       "fsutil 8dot3name set 0, for folders made from then on, and run again" },
     { "the driver is not elevated", NotElevated, "Wine runs every program elevated", "elevated", NEEDS_NOTHING,
       FALSE, "start it from a command prompt opened without \"Run as administrator\" (管理者として実行), "
-      "and run again" },
+      "without --disposable-windows, which is for Windows Sandbox and hosted runners only, and run again" },
     { "the account names its Send To folder (Shell Folders SendTo)", SendToFolderNamed, NULL, NULL, NEEDS_NOTHING,
       FALSE, "open the Send To folder once (Win+R, shell:sendto), which has Windows name it, and run again" },
     { "the account has no Lorvi-Q set-up of its own", NoSetUpOfItsOwn, NULL, NULL, NEEDS_ALL_BEFORE, FALSE,
@@ -452,8 +490,13 @@ int main(int argc, char **argv)
             printf("%s\n", Scenarios[i].name);
         return 0;
     }
+    if (argc >= 2 && !lstrcmpA(argv[1], "--disposable-windows")) {
+        disposableAsked = TRUE;
+        argv++;
+        argc--;
+    }
     if (argc < 3) {
-        printf("usage: e2e_driver <lq_setup.exe> <scenario>... | --all\n"
+        printf("usage: e2e_driver [--disposable-windows] <lq_setup.exe> <scenario>... | --all\n"
                "       e2e_driver --list\n");
         return 2;
     }

@@ -5,6 +5,19 @@
   check_release.py text FILE SOURCE ja|en  FILE is SOURCE (UTF-8, LF) with CR LF, in code
                                            page 932 (ja) or UTF-8 with a byte-order mark
                                            (en), and SOURCE is written in that language
+  check_release.py script FILE SOURCE      FILE is SOURCE (ASCII, LF) with CR LF
+  check_release.py standalone EXE          EXE is a 32-bit console program that runs on a clean
+                                           Windows: only system DLLs, no time stamp, no symbols
+  check_release.py wsb FILE KIT RESULTS    FILE is a Windows Sandbox configuration of Microsoft's
+                                           documented elements, UTF-8, that maps the folder KIT
+                                           read-only and RESULTS writable, with networking off
+                                           and a logon command that runs the kit's run-kit.cmd
+                                           into RESULTS; prints "folder HOST|SANDBOX" for each
+                                           and "command COMMAND"
+  check_release.py workflow FILE           FILE, the CI workflow, builds the release on Debian 12
+                                           and runs the kit's run-kit.cmd as "runner" on hosted
+                                           windows-2022 and windows-2025, keeps the result files
+                                           whatever happened, and limits every job's time
   check_release.py manifest EXE            EXE's one manifest asks for asInvoker, is dpiAware and
                                            asks for code page 932 (activeCodePage ja-JP), each
                                            element where Windows reads it
@@ -91,6 +104,126 @@ def check_text(path, source, language):
         check(False, '%s: %d bytes, expected %d' % (path, len(got), len(want)))
 
 
+def check_script(path, source):
+    """A cmd script: cmd finds its labels reliably only in CR LF files, and reads
+    the bytes in the console's code page, which only ASCII survives everywhere."""
+    with open(source, 'rb') as f:
+        text = f.read()
+    with open(path, 'rb') as f:
+        got = f.read()
+    stray = [i for i, byte in enumerate(text) if byte > 0x7E or (byte < 0x20 and byte != 0x0A)]
+    check(not stray, '%s is not plain ASCII: byte 0x%02X at offset %s' % (
+        source, text[stray[0]] if stray else 0, stray[0] if stray else None))
+    check(got == text.replace(b'\n', b'\r\n'), '%s is not %s with CR LF (%d bytes, expected %d)' % (
+        path, source, len(got), len(text) + text.count(b'\n')))
+
+
+# What a clean Windows has (KnownDLLs and their like); MinGW's runtime DLLs
+# (libgcc_s_dw2-1, libstdc++-6, libwinpthread-1) are not among them.
+SYSTEM_DLLS = {'kernel32.dll', 'user32.dll', 'advapi32.dll', 'shell32.dll', 'shlwapi.dll', 'ole32.dll',
+               'oleaut32.dll', 'msvcrt.dll', 'gdi32.dll', 'comctl32.dll', 'version.dll'}
+
+
+def check_standalone(exe):
+    import pefile
+    pe = pefile.PE(exe)
+    check(pe.FILE_HEADER.Machine == 0x14C, '%s: machine 0x%X, expected 0x14C (i386)' % (exe, pe.FILE_HEADER.Machine))
+    check(pe.OPTIONAL_HEADER.Subsystem == 3, '%s: subsystem %d, expected 3 (console)' % (
+        exe, pe.OPTIONAL_HEADER.Subsystem))
+    check(pe.FILE_HEADER.TimeDateStamp == 0, '%s: time stamp 0x%X, expected 0 (a build of any day)' % (
+        exe, pe.FILE_HEADER.TimeDateStamp))
+    check(pe.FILE_HEADER.PointerToSymbolTable == 0 and pe.FILE_HEADER.NumberOfSymbols == 0,
+          '%s keeps a symbol table (%d symbols)' % (exe, pe.FILE_HEADER.NumberOfSymbols))
+    imports = sorted(entry.dll.decode('ascii').lower() for entry in getattr(pe, 'DIRECTORY_ENTRY_IMPORT', []))
+    others = [name for name in imports if name not in SYSTEM_DLLS]
+    check(not others, '%s needs DLLs a clean Windows lacks: %s' % (exe, ', '.join(others)))
+
+
+# The elements of Microsoft's Windows Sandbox configuration page, each with
+# the values it allows (None: any text).
+WSB_ELEMENTS = {
+    'Configuration': None, 'VGpu': ('Enable', 'Disable', 'Default'), 'Networking': ('Enable', 'Disable', 'Default'),
+    'MappedFolders': None, 'MappedFolder': None, 'HostFolder': None, 'SandboxFolder': None,
+    'ReadOnly': ('true', 'false'), 'LogonCommand': None, 'Command': None,
+    'AudioInput': ('Enable', 'Disable', 'Default'), 'VideoInput': ('Enable', 'Disable', 'Default'),
+    'ProtectedClient': ('Enable', 'Disable', 'Default'), 'PrinterRedirection': ('Enable', 'Disable', 'Default'),
+    'ClipboardRedirection': ('Enable', 'Disable', 'Default'), 'MemoryInMB': None,
+}
+
+
+def check_wsb(path, kit, results):
+    import xml.etree.ElementTree as ElementTree
+    with open(path, 'rb') as f:
+        raw = f.read()
+    try:
+        raw.decode('utf-8')
+    except UnicodeDecodeError as error:
+        check(False, '%s is not UTF-8, the encoding XML takes without a declaration: %s' % (path, error))
+        return
+    try:
+        root = ElementTree.fromstring(raw)
+    except ElementTree.ParseError as error:
+        check(False, '%s is not well-formed XML: %s' % (path, error))
+        return
+    check(root.tag == 'Configuration', '%s: the root is <%s>, expected <Configuration>' % (path, root.tag))
+    for element in root.iter():
+        allowed = WSB_ELEMENTS.get(element.tag, ())
+        check(element.tag in WSB_ELEMENTS, '%s: <%s> is not an element of Windows Sandbox' % (path, element.tag))
+        check(allowed is None or (element.text or '').strip() in allowed,
+              '%s: <%s>%s</%s> is not one of %s' % (path, element.tag, element.text, element.tag, allowed))
+    check(root.findtext('Networking') == 'Disable', '%s: networking is not off' % path)
+    want = [(kit, 'true'), (results, 'false')]
+    folders = root.findall('MappedFolders/MappedFolder')
+    got = [(f.findtext('HostFolder'), f.findtext('ReadOnly')) for f in folders]
+    check(got == want, '%s maps %r, expected %r' % (path, got, want))
+    inside = [f.findtext('SandboxFolder') or '' for f in folders]
+    for host, sandbox in zip([g[0] or '' for g in got], inside):
+        check(re.match(r'^[A-Za-z]:\\', host) is not None, '%s: HostFolder %r is not absolute' % (path, host))
+        check(re.match(r'^[A-Za-z]:\\[^\\]+$', sandbox) is not None,
+              '%s: SandboxFolder %r is not a folder at the top of a drive' % (path, sandbox))
+        print('folder %s|%s' % (host, sandbox))
+    command = root.findtext('LogonCommand/Command') or ''
+    if len(inside) == 2:
+        want_command = 'cmd.exe /c %s\\run-kit.cmd %s sandbox' % (inside[0], inside[1])
+        check(command == want_command, '%s: the logon command is %r, expected %r' % (path, command, want_command))
+    print('command %s' % command)
+
+
+def check_workflow(path):
+    import yaml
+    with open(path, encoding='utf-8') as f:
+        flow = yaml.safe_load(f)
+    jobs = flow.get('jobs', {}) if isinstance(flow, dict) else {}
+    for name, job in jobs.items():
+        check(isinstance(job.get('timeout-minutes'), int) and 0 < job['timeout-minutes'] <= 60,
+              '%s: job %s has no time limit of an hour or less (timeout-minutes)' % (path, name))
+    builds = [name for name, job in jobs.items()
+              if job.get('container') == 'debian:12' and any(
+                  'scripts/release.sh' in (step.get('run') or '') for step in job.get('steps', []))]
+    check(len(builds) == 1, '%s: %d jobs build the release with scripts/release.sh in debian:12' % (
+        path, len(builds)))
+    runs = [(name, job) for name, job in jobs.items() if any(
+        re.match(r'^kit\\run-kit\.cmd "[^"]+" runner$', (step.get('run') or '').strip())
+        for step in job.get('steps', []))]
+    check(len(runs) == 1, '%s: %d jobs run kit\\run-kit.cmd RESULTS runner' % (path, len(runs)))
+    for name, job in runs:
+        check(job.get('needs') in builds or job.get('needs') == builds,
+              '%s: job %s does not need the release job %s' % (path, name, builds))
+        oses = job.get('strategy', {}).get('matrix', {}).get('os')
+        check(job.get('runs-on') == '${{ matrix.os }}' and sorted(oses or []) == ['windows-2022', 'windows-2025'],
+              '%s: job %s runs on %r %r, expected windows-2022 and windows-2025' % (
+                  path, name, job.get('runs-on'), oses))
+        check(job.get('strategy', {}).get('fail-fast') is False,
+              '%s: job %s stops one Windows when the other fails (fail-fast)' % (path, name))
+        steps = job.get('steps', [])
+        at = next(i for i, step in enumerate(steps) if 'run-kit.cmd' in (step.get('run') or ''))
+        check(steps[at].get('shell') == 'cmd' and not steps[at].get('continue-on-error'),
+              '%s: the kit runs in %r, or its failure does not fail the job' % (path, steps[at].get('shell')))
+        kept = [step for step in steps[at + 1:] if (step.get('uses') or '').startswith('actions/upload-artifact@')
+                and step.get('if') == 'always()']
+        check(len(kept) == 1, '%s: job %s does not keep the result files whatever happened' % (path, name))
+
+
 def check_kit_manifest(exe):
     """The test kit's driver: its one manifest as the tool's, without an identity or
     Common Controls (it has no dialog of its own)."""
@@ -133,6 +266,14 @@ def main(argv):
         check_zip(argv[2], argv[3], argv[4:])
     elif len(argv) == 5 and argv[1] == 'text' and argv[4] in ('ja', 'en'):
         check_text(argv[2], argv[3], argv[4])
+    elif len(argv) == 4 and argv[1] == 'script':
+        check_script(argv[2], argv[3])
+    elif len(argv) == 3 and argv[1] == 'standalone':
+        check_standalone(argv[2])
+    elif len(argv) == 5 and argv[1] == 'wsb':
+        check_wsb(argv[2], argv[3], argv[4])
+    elif len(argv) == 3 and argv[1] == 'workflow':
+        check_workflow(argv[2])
     elif len(argv) == 3 and argv[1] == 'manifest':
         check_kit_manifest(argv[2])
     elif len(argv) == 4 and argv[1] == 'unsigned-again':

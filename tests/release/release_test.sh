@@ -5,7 +5,9 @@
 # zipped lq_setup.exe is the one this build made and the end-to-end tests
 # ran, the guides are their docs/ sources in code page 932 with CR LF, each
 # in its own language; the test kit holds that same exe, this build's driver
-# with its manifest and the instructions, converted the same way; and a
+# with its manifest, the unit tests built to run alone on Windows, the
+# scripts that run the kit (CR LF) and the instructions, converted the same
+# way; and a
 # release stopped by Ctrl-C or a closed terminal leaves the last good one in
 # dist/ as it was.
 # usage: tests/release/release_test.sh LQ_SETUP_EXE E2E_DRIVER_EXE PLANTED_DLL PLANT_CONTROL_EXE
@@ -80,7 +82,7 @@ done
 
 echo "- $kit"
 check_release zip "first/$kit" "$SOURCE_DATE_EPOCH" lq_setup.exe e2e_driver.exe planted_dll.dll \
-  plant_control.exe instructions-ja.txt instructions-en.txt
+  plant_control.exe lq_core_tests.exe run-kit.cmd sandbox.cmd instructions-ja.txt instructions-en.txt
 mkdir kit.out
 unzip -q "first/$kit" -d kit.out
 cmp kit.out/lq_setup.exe release.out/lq_setup.exe || fail "the kit's lq_setup.exe is not the release's"
@@ -90,6 +92,11 @@ check_release manifest kit.out/e2e_driver.exe
 for tested in "${tested_planting[@]}"; do
   cmp "kit.out/$(basename "$tested")" "$tested" ||
     fail "the kit's $(basename "$tested") is not $tested, the one the DLL-planting scenario ran"
+done
+check_release standalone kit.out/lq_core_tests.exe
+check_release manifest kit.out/lq_core_tests.exe
+for script in run-kit.cmd sandbox.cmd; do
+  check_release script "kit.out/$script" "$checkout/tests/e2e/kit/$script"
 done
 for lang in ja en; do
   check_release text "kit.out/instructions-$lang.txt" "$checkout/tests/e2e/kit/instructions-$lang.txt" $lang
