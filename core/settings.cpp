@@ -136,3 +136,11 @@ int ApplySettings(HWND hDlg, int report)
     }
     return outcome.notFound ? 0 : 1;
 }
+
+int CheckCodePage(void)
+{
+    if (GetACP() == 932)
+        return 1;
+    MessageBoxW(NULL, OtherCodePageMessage, WideMessageCaption, MB_OK | MB_ICONWARNING);
+    return 0;
+}

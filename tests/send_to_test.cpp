@@ -80,7 +80,7 @@ TEST_F(SendTo, ABadFolderValueLeavesEverythingAlone)
         { "REG_SZ stored without its terminator", TRUE, REG_SZ, folder, FOLDER },
         { "no shell-folders key", FALSE, REG_NONE, "", NO_FOLDER },
         { "value missing", TRUE, REG_NONE, "", NO_FOLDER },
-        { "REG_EXPAND_SZ", TRUE, REG_EXPAND_SZ, folder + '\0', NO_FOLDER },
+        { "REG_EXPAND_SZ, which Windows never writes there: not read", TRUE, REG_EXPAND_SZ, folder + '\0', REFUSED },
         { "REG_BINARY", TRUE, REG_BINARY, folder + '\0', NO_FOLDER },
         { "empty string", TRUE, REG_SZ, std::string(1, '\0'), NO_FOLDER },
         { "zero bytes", TRUE, REG_SZ, "", NO_FOLDER },

@@ -58,7 +58,8 @@
 //   as a full path does, runs of backslashes made single.
 // - Dialog: handles made by StandinCreateDialog hold check boxes 1000-1002
 //   and the buttons IDOK and IDCANCEL, with check and enabled states.
-//   MessageBoxA returns IDOK, as if the user pressed OK.
+//   MessageBoxA and MessageBoxW return IDOK, as if the user pressed OK
+//   (MessageBoxW's texts are recorded in UTF-8).
 // - Errors: SetErrorMode keeps the process error mode (critical-error boxes
 //   are never shown); every call records the mode it ran under.
 // Every call is recorded with what the tests read of what it was asked,
@@ -102,6 +103,8 @@ typedef char *LPSTR;
 typedef const char *LPCSTR;
 typedef WCHAR *LPWSTR;
 typedef const WCHAR *LPCWSTR;
+// A UTF-16 literal of the type the W calls take.
+#define WIDE_TEXT(text) u##text
 typedef WCHAR OLECHAR;
 typedef OLECHAR *LPOLESTR;
 typedef const OLECHAR *LPCOLESTR;
@@ -220,6 +223,7 @@ typedef const CLSID &REFCLSID;
 #define IDCANCEL 2
 #define MB_OK              0x00000000L
 #define MB_ICONERROR       0x00000010L
+#define MB_ICONWARNING     0x00000030L
 #define MB_ICONINFORMATION 0x00000040L
 
 
@@ -267,6 +271,7 @@ BOOL SHGetSpecialFolderPathA(HWND hwnd, LPSTR pszPath, int csidl, BOOL fCreate);
 BOOL SHGetSpecialFolderPathW(HWND hwnd, LPWSTR pszPath, int csidl, BOOL fCreate);
 
 // Text
+UINT GetACP(void);
 BOOL IsDBCSLeadByte(BYTE TestChar);
 int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr,
                         int cbMultiByte, LPWSTR lpWideCharStr, int cchWideChar);
@@ -318,6 +323,7 @@ UINT IsDlgButtonChecked(HWND hDlg, int nIDButton);
 BOOL CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck);
 BOOL EnableWindow(HWND hWnd, BOOL bEnable);
 int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
+int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
 
 // The C runtime's file output, reaching the stand-in's files. Paths that
 // are not "X:\..." Windows paths pass through to the host unchanged.

@@ -114,7 +114,7 @@ struct StandinCall {
     // Dialog and errors.
     HWND hWnd;
     BOOL bEnable;
-    std::string lpText;
+    std::string lpText;      // MessageBoxW's in UTF-8
     std::string lpCaption;
     UINT uType;
     UINT uMode;
