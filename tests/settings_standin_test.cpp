@@ -1,6 +1,7 @@
 // The load pass and the apply pass on machines only the stand-in makes: a
 // moved or downloaded tool, calls that fail, and what each call is asked.
 #include "tests/support/standin_tool_machine.h"
+#include "tests/support/expected_texts.h"
 
 #include <string.h>
 
@@ -592,6 +593,38 @@ TEST_F(Settings, EachCallIsAskedWhatThePassMeans)
             EXPECT_EQ(m.errorMode, c.errorMode) << m.call << " " << Printable(m.value);
     }
     EXPECT_EQ(userMode, StandinErrorMode()) << "the error mode is put back";
+}
+
+TEST_F(Settings, AnotherCodePageChangesNothingAndSaysWhyInUtf16)
+{
+    // Where Windows gives the tool another code page than its manifest
+    // asks (Windows 10 of another language), its code page 932 names would
+    // be read as other names: it shows the refusal, owned by no window, in
+    // UTF-16, and leaves the machine as it was. On 932 nothing is shown.
+    const struct {
+        UINT codePage;
+        int result;
+    } cases[] = { { 932, 1 }, { 1252, 0 } };
+    for (const auto &c : cases) {
+        ResetMachine();
+        StandinSetCodePage(c.codePage);
+        StandinClearAsked();
+        SCOPED_TRACE("code page " + std::to_string(c.codePage));
+        StandinMachineState before = StandinSnapshot();
+        EXPECT_EQ(c.result, CheckCodePage());
+        EXPECT_TRUE(before == StandinSnapshot()) << "the machine changed";
+        EXPECT_EQ(0u, MessageBoxesShown().size()) << Messages();
+        std::vector<StandinCall> shown = Recorded("MessageBoxW", TRUE);
+        if (c.result == 1) {
+            EXPECT_EQ(0u, shown.size());
+            continue;
+        }
+        ASSERT_EQ(1u, shown.size());
+        EXPECT_EQ(NULL, shown[0].hWnd);
+        EXPECT_EQ(Printable(ExpectedOtherCodePageMessage), Printable(shown[0].lpText));
+        EXPECT_EQ(Printable(ExpectedWideCaption), Printable(shown[0].lpCaption));
+        EXPECT_EQ((UINT)(MB_OK | MB_ICONWARNING), shown[0].uType);
+    }
 }
 
 }  // namespace
