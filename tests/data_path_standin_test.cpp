@@ -101,6 +101,9 @@ TEST_F(DataPathScriptStandinOnly, PathsPastMaxPathWriteNoScript)
         BOOL exists = FALSE;
         std::string script = ReadFileBytes(JoinForTest(tool, "path.js").c_str(), &exists);
         EXPECT_EQ(c.written, exists);
+        // Refused whole: no data folder is made for a path that cannot follow.
+        if (c.longAppData)
+            EXPECT_EQ(c.written, IsFolder(JoinForTest(folder, "lorviq").c_str()));
         if (c.written && c.longAppData) {
             // 19 bytes of line, the data path, and its three separators again.
             EXPECT_EQ(19u + (c.length + 18) + 3, script.size());

@@ -420,6 +420,51 @@ TEST_F(Settings, AModuleNameThatFillsItsBufferIsCutShort)
     }
 }
 
+// A folder of exactly length bytes in code page 932 whose every name is
+// already an 8.3 name, so that it is its own 8.3 form: names of one kanji
+// (two bytes, one UTF-16 unit), then capitals for what is left. Its module
+// name still fits in MAX_PATH UTF-16 units, and in bytes its 8.3 form is as
+// long as the pages' room allows, which no ASCII folder can be beside a
+// module name that fits.
+std::string MakeKanjiFolderOfLength(size_t length)
+{
+    std::string folder = MachineRoot();
+    while (length - folder.size() > 5)
+        folder += "\\\x89\xE6";  // 画
+    if (length - folder.size() >= 2)
+        folder += "\\" + std::string(length - folder.size() - 1, 'D');
+    if (folder.size() != length)
+        ADD_FAILURE() << "no folder of " << length << " bytes below " << MachineRoot();
+    MakeFolders(folder.c_str());
+    return folder;
+}
+
+TEST_F(Settings, TheToolFoldersShortFormLeavesRoomForTheLongerPage)
+{
+    // The entries name the pages through the 8.3 form, which must leave
+    // room for "\lorviq2.htm" (12 bytes), the longer page name: 247 bytes
+    // do, 248 do not, and then nothing points into the folder.
+    const struct {
+        size_t length;
+        LPCSTR message;
+    } cases[] = { { 247, SuccessMessage }, { 248, PartialFailureMessage } };
+    for (const auto &c : cases) {
+        ResetMachine();
+        StandinSetCodePage(932);
+        std::string folder = MakeKanjiFolderOfLength(c.length);
+        MoveToolTo(folder.c_str(), TRUE);
+        Tick(IDC_VIEW_IMAGE);
+        Tick(IDC_LIST_IMAGES);
+        SCOPED_TRACE("a tool folder of " + std::to_string(c.length) + " bytes");
+        EXPECT_EQ(1, ApplySettings(dialog, 1));
+        BOOL done = c.message == SuccessMessage;
+        ExpectOnlyMessage(c.message, done ? MB_ICONINFORMATION : MB_ICONERROR);
+        EXPECT_EQ(done ? Printable(JoinForTest(folder, "lorviq2.htm") + '\0') : "",
+                  Printable(PageValue(1)));
+        EXPECT_EQ(done, IsFile(JoinForTest(folder, "path.js").c_str()));
+    }
+}
+
 TEST_F(Settings, WithoutItsOwnFolderTheToolTouchesNoEntry)
 {
     const struct {
