@@ -16,6 +16,8 @@ extern DWORD WaitLimit;
 
 // Whether the driver runs under Wine rather than Windows.
 BOOL RunningUnderWine(void);
+// The ANSI code page a program gets without a code page in its manifest.
+UINT SystemCodePage(void);
 
 // Failures of the scenario under way: counted from zero by the driver's
 // RunScenario, which reports them at the scenario's end.

@@ -53,7 +53,7 @@ static BOOL QueryElevation(BOOL *elevated)
 // Windows keeps it in the registry (65001 with the UTF-8 beta option);
 // Wine gives each process the one of the locale it was started with and
 // leaves there the one the prefix was made with, so its system locale tells.
-static UINT SystemCodePage(void)
+UINT SystemCodePage(void)
 {
     char text[16] = "";
     DWORD length = sizeof(text) - 1;

@@ -768,6 +768,73 @@ static void DllsPlantedBesideTool(void)
     ExpectMarks(folder, Names, NameCount, control.c_str());
 }
 
+// Whether a program whose manifest asks en-US's code page gets it: Wine
+// and Windows 11 and Server 2022 (build 20348 and later) honour the
+// request; Windows 10 gives the system's code page.
+static BOOL AskedCodePageHonoured(void)
+{
+    typedef LONG (WINAPI *RtlGetVersionProc)(OSVERSIONINFOW *);
+    RtlGetVersionProc getVersion = (RtlGetVersionProc)(void *)GetProcAddress(
+        GetModuleHandleA("ntdll.dll"), "RtlGetVersion");
+    OSVERSIONINFOW version;
+    memset(&version, 0, sizeof(version));
+    version.dwOSVersionInfoSize = sizeof(version);
+    return RunningUnderWine() || (getVersion != NULL && getVersion(&version) == 0 &&
+                                  version.dwBuildNumber >= 20348);
+}
+
+// Puts in folder the tool under test with its manifest asking en-US's code
+// page (1252) instead of ja-JP's, the same length, as a Windows of another
+// language gives the tool its own code page.
+static void CopyToolAskingEnUs(LPCSTR folder)
+{
+    static const char Asked[] = ">ja-JP<";
+    std::string exe = ReadFileBytes(ToolSource);
+    size_t at = exe.find(Asked);
+    if (at == std::string::npos || exe.find(Asked, at + 1) != std::string::npos)
+        FixtureFailed("%s: not one %s in its manifest", ToolSource, Asked);
+    exe.replace(at, sizeof(Asked) - 1, ">en-US<");
+    WriteFileBytes(JoinForTest(folder, "lq_setup.exe").c_str(), exe);
+}
+
+// Everything set up by the tool, then the tool started on a Windows that
+// gives it another code page (1252, through its manifest): the refusal in
+// UTF-16 comes up before any dialog, OK on it ends the tool with 0, and
+// every entry, the shortcut and path.js stay exactly as they were. Where
+// the copy gets the system's code page, 932 (Windows 10 in Japanese), it
+// is the tool as ever: its dialog, all three ticked.
+static void OtherCodePage(void)
+{
+    char folder[MAX_PATH], shortFolder[MAX_PATH], target[MAX_PATH], other[MAX_PATH];
+    TestFolder(folder, "Lorvi-Q Viewer");
+    TestFolder(other, "Other Windows\\Lorvi-Q Viewer");
+    MakeToolFolder(folder, ALL_PRODUCT_FILES);
+    RegisterAll(folder, shortFolder, target);
+    std::string script = ReadFileBytes(JoinForTest(folder, "path.js").c_str());
+    MakeProductFolder(other, ALL_PRODUCT_FILES);
+    CopyToolAskingEnUs(other);
+    BOOL refused = AskedCodePageHonoured() || SystemCodePage() != 932;
+    Step("a copy of the tool whose manifest asks en-US's code page, in %s: %s", other,
+         refused ? "it gets 1252" : "this Windows gives it its own, 932");
+
+    Tool tool;
+    if (refused) {
+        OpenExpectingRefusal(&tool, other, other);
+        ExpectExit(&tool);
+        ExpectMenuEntry(0, shortFolder);
+        ExpectMenuEntry(1, shortFolder);
+        ExpectShortcut(target);
+        ExpectNoScript(other);
+        std::string now = ReadFileBytes(JoinForTest(folder, "path.js").c_str());
+        CheckBytes("path.js as it was", script.data(), (int)script.size(), now.data(), (int)now.size());
+    } else {
+        Open(&tool, other, "", other);
+        ExpectDialog(&tool, 1, 1, 1, TRUE);
+        CloseWithout(&tool, CLOSE_CANCEL);
+        ExpectExit(&tool);
+    }
+}
+
 // A folder under TestRoot with a UTF-16 name that code page 932 lacks
 // (name may hold backslashes: each level is made), made with the UTF-16
 // calls: its UTF-16 path, the 8.3 path the ANSI calls reach it by, and
