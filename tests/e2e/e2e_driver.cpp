@@ -453,6 +453,9 @@ static void TieProgramsToDriver(void)
 
 int main(int argc, char **argv)
 {
+    // A copy of the driver that a scenario starts as another program.
+    if (argc == 5 && !lstrcmpA(argv[1], "--read-shortcut"))
+        return ReadShortcutAsAnotherProgram();
     if (argc == 2 && !lstrcmpA(argv[1], "--list")) {
         for (int i = 0; i < ScenarioCount; i++)
             printf("%s\n", Scenarios[i].name);
