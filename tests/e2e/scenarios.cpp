@@ -1365,6 +1365,7 @@ static const LPCWSTR DataFolderNames[] = {
     L"\u5341\u5B57",                  // 十字
     L"\u4E88\u5B9A",                  // 予定
     L"\u30C7\u30FC\u30BF\u8868",      // データ表, ending in a trail byte 0x5C
+    L"\u30BDnote",                   // ソnote: a stray backslash would make "\n" of it
     L"it's",
     L"100%\\%nope%",
     L"a&b;c=d",
@@ -1394,7 +1395,7 @@ static void PathJsReadByScriptHost(void)
         FixtureFailed("no AppData value under User Shell Folders");
     for (LPCWSTR name : DataFolderNames) {
         std::wstring appData = MakeFolderW((std::wstring(L"Data Folders\\") + name + L"\\AppData").c_str());
-        std::string shown = InUtf8(appData);
+        std::string shown = InCodePage(appData);
         WriteWideRegValue(ExpectedUserShellFoldersKey, L"AppData", REG_EXPAND_SZ, appData.c_str());
         WCHAR given[MAX_PATH];
         if (!SHGetSpecialFolderPathW(NULL, given, CSIDL_APPDATA, FALSE) || lstrcmpW(given, appData.c_str()))
