@@ -89,7 +89,9 @@ TEST_F(DataPathScriptStandinOnly, PathsPastMaxPathWriteNoScript)
     };
     for (const auto &c : cases) {
         ResetMachine();
+        // On a volume without 8.3 names: no shorter form to fall back on.
         std::string folder = MakeFolderOfLength(c.length);
+        StandinStripShortName(folder.c_str());
         std::string tool = ToolFolder;
         if (c.longAppData)
             StandinSetAppDataFolder(folder.c_str());

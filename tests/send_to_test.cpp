@@ -4,6 +4,8 @@
 
 #include "tests/support/expected_texts.h"
 
+#include <string.h>
+
 namespace {
 
 class SendTo : public ToolMachine {
@@ -252,6 +254,11 @@ TEST_F(SendTo, PathsPastMaxPathAreRefusedWhole)
         DWORD shortLength = GetShortPathNameA((folder + "\\").c_str(), shortForm, MAX_PATH);
         ASSERT_TRUE(shortLength > 1 && shortLength < MAX_PATH) << folder;
         shortForm[shortLength - 1] = '\0';  // its backslash
+        // Windows' answer, checked rather than echoed: shorter, and the very
+        // folder (what is written through one name is read through the other).
+        EXPECT_LT(strlen(shortForm), folder.size()) << shortForm;
+        WriteFileBytes(JoinForTest(folder, "marker").c_str(), "this folder");
+        EXPECT_EQ("this folder", ReadFileBytes(JoinForTest(shortForm, "marker").c_str())) << shortForm;
         BOOL created = c.fits || shortLength - 1 + 12 < MAX_PATH;
         const std::string used = c.fits ? folder : shortForm;
         std::string link = LinkPath();

@@ -420,17 +420,20 @@ TEST_F(Settings, AModuleNameThatFillsItsBufferIsCutShort)
     }
 }
 
-// A folder of exactly length bytes in code page 932 whose every name is
-// already an 8.3 name, so that it is its own 8.3 form: names of one kanji
-// (two bytes, one UTF-16 unit), then capitals for what is left. Its module
-// name still fits in MAX_PATH UTF-16 units, and in bytes its 8.3 form is as
-// long as the pages' room allows, which no ASCII folder can be beside a
-// module name that fits.
+// A folder of exactly length bytes in code page 932 that is its own 8.3
+// form, on a volume without 8.3 names: names of one kanji (two bytes, one
+// UTF-16 unit), then capitals for what is left. Its module name still fits
+// in MAX_PATH UTF-16 units, and in bytes its 8.3 form is as long as the
+// pages' room allows, which no ASCII folder can be beside a module name
+// that fits.
 std::string MakeKanjiFolderOfLength(size_t length)
 {
     std::string folder = MachineRoot();
-    while (length - folder.size() > 5)
+    while (length - folder.size() > 5) {
         folder += "\\\x89\xE6";  // 画
+        MakeFolders(folder.c_str());
+        StandinStripShortName(folder.c_str());
+    }
     if (length - folder.size() >= 2)
         folder += "\\" + std::string(length - folder.size() - 1, 'D');
     if (folder.size() != length)

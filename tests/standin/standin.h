@@ -14,8 +14,8 @@
 //   size counts it), so what was stored is read with StandinStoredValue.
 //   Not modelled: other root keys, security, volatile keys.
 // - Paths and files: "X:\..." paths map onto a temporary folder per test;
-//   components resolve case-insensitively and through 8.3 aliases a test
-//   sets. PathAppendA puts exactly one backslash between the parts (trail
+//   components resolve case-insensitively and through 8.3 aliases (see
+//   below). PathAppendA puts exactly one backslash between the parts (trail
 //   bytes of the ANSI code page are not separators) and fails past MAX_PATH.
 //   GetShortPathNameA and GetCurrentDirectoryA return the needed size,
 //   terminator included, when the buffer is short; GetModuleFileNameA
@@ -37,10 +37,17 @@
 //   stored in UTF-16 (RegSetValueExW); a folder may have a UTF-16 name the
 //   code page lacks. The W calls give the UTF-16 form; the A calls give it
 //   converted with the code page's best fit, as Windows does, and a fact
-//   set in ANSI is converted to UTF-16 for the W calls. GetShortPathNameW
-//   answers as GetShortPathNameA, in UTF-16; where a component has no 8.3
-//   alias it gives the component as it was given, as Windows does on a
-//   volume without 8.3 names. GetLongPathNameW gives each component's long
+//   set in ANSI is converted to UTF-16 for the W calls. Every file and
+//   folder whose name is not an 8.3 name already (ASCII, eight and three,
+//   case not looked at) has an 8.3 alias, however it was made, as Windows
+//   makes one: spaces and all dots but the last dropped, capitals, "_" for
+//   what an 8.3 name cannot hold (any character outside ASCII), six of the
+//   base, "~" and the first free number in its folder, three of the
+//   extension. A test may set another alias (one that names another entry
+//   is a wrong one, which leads there), or none (as on a volume without
+//   8.3 names). GetShortPathNameW answers as GetShortPathNameA, in UTF-16;
+//   where a component has no 8.3 alias it gives the component as it was
+//   given, as Windows does. GetLongPathNameW gives each component's long
 //   name (a short one records its lpszShortPath as lpszLongPath). Spaces
 //   and dots that end a path's last name are dropped, as Windows' path
 //   rules drop them, unless a backslash follows.
