@@ -1398,8 +1398,12 @@ static void PathJsReadByScriptHost(void)
         std::string shown = InCodePage(appData);
         WriteWideRegValue(ExpectedUserShellFoldersKey, L"AppData", REG_EXPAND_SZ, appData.c_str());
         WCHAR given[MAX_PATH];
-        if (!SHGetSpecialFolderPathW(NULL, given, CSIDL_APPDATA, FALSE) || lstrcmpW(given, appData.c_str()))
-            FixtureFailed("the application-data folder is not %s", shown.c_str());
+        // A Windows that expands the name's percent signs gives another
+        // folder: that row tells, the others go on.
+        if (!SHGetSpecialFolderPathW(NULL, given, CSIDL_APPDATA, FALSE) || lstrcmpW(given, appData.c_str())) {
+            Fail(LQ_HERE, "the application-data folder is %s, not %s", InCodePage(given).c_str(), shown.c_str());
+            continue;
+        }
 
         Step("application data in %s", InCodePage(appData).c_str());
         Tool tool;
