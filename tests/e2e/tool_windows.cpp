@@ -234,6 +234,17 @@ static BOOL CALLBACK ReadBoxChild(HWND hWnd, LPARAM lParam)
     return TRUE;
 }
 
+// Presses the OK button of a message box (what: which) and waits for it to go.
+static void PressOkOnBox(int line, HWND hBox, HWND hButton, const char *what)
+{
+    Step("press OK on the %s", what);
+    if (hButton)
+        PostMessageA(hButton, BM_CLICK, 0, 0);
+    for (DWORD waited = 0; IsWindow(hBox) && waited < WaitLimit; waited += 50)
+        Sleep(50);
+    CHECK(!IsWindow(hBox), "%s still there", what);
+}
+
 // Reads the message box the user now sees, checks it, and presses its OK.
 // dialogShown: whether the settings dialog must be visible behind it.
 void ExpectMessage_(int line, Tool *tool, HWND hBox, Message message, BOOL dialogShown)
@@ -261,12 +272,7 @@ void ExpectMessage_(int line, Tool *tool, HWND hBox, Message message, BOOL dialo
     BOOL shown = tool->hDlg && IsWindowVisible(tool->hDlg);
     CHECK(shown == dialogShown, "dialog visible %d behind the message, expected %d", shown, dialogShown);
 
-    Step("press OK on the message");
-    if (view.hButton)
-        PostMessageA(view.hButton, BM_CLICK, 0, 0);
-    for (DWORD waited = 0; IsWindow(hBox) && waited < WaitLimit; waited += 50)
-        Sleep(50);
-    CHECK(!IsWindow(hBox), "message box still there");
+    PressOkOnBox(line, hBox, view.hButton, "message");
 }
 
 // A UTF-16 text in UTF-8, for comparing with the expected texts.
@@ -300,12 +306,7 @@ void ExpectRefusal_(int line, Tool *tool, HWND hBox)
     CHECK(GetWindow(hBox, GW_OWNER) == NULL, "the refusal is owned by a window");
     CHECK(tool->hDlg == NULL, "the settings dialog was made");
 
-    Step("press OK on the refusal");
-    if (view.hButton)
-        PostMessageA(view.hButton, BM_CLICK, 0, 0);
-    for (DWORD waited = 0; IsWindow(hBox) && waited < WaitLimit; waited += 50)
-        Sleep(50);
-    CHECK(!IsWindow(hBox), "refusal still there");
+    PressOkOnBox(line, hBox, view.hButton, "refusal");
 }
 
 void OpenExpectingRefusal_(int line, Tool *tool, LPCSTR toolFolder, LPCSTR currentDirectory)

@@ -364,13 +364,13 @@ BOOL StandinIsReadOnly(const std::string &hostPath)
     return readOnly.count(hostPath) != 0;
 }
 
-void StandinSetShortName(LPCSTR longPath, LPCSTR shortName)
+// Gives what path names the alias ("" for none) in place of any it had.
+static void ReplaceAlias(LPCSTR path, const std::string &alias)
 {
     std::string host;
-    if (!StandinMapPath(longPath, &host))
+    if (!StandinMapPath(path, &host))
         return;
     size_t slash = host.rfind('/');
-    // The test's alias replaces one the stand-in made.
     for (size_t i = 0; i < shortNames.size();) {
         if (shortNames[i].hostParent == host.substr(0, slash) &&
             shortNames[i].longName == host.substr(slash + 1))
@@ -378,7 +378,12 @@ void StandinSetShortName(LPCSTR longPath, LPCSTR shortName)
         else
             i++;
     }
-    shortNames.push_back(ShortName{ host.substr(0, slash), host.substr(slash + 1), shortName });
+    shortNames.push_back(ShortName{ host.substr(0, slash), host.substr(slash + 1), alias });
+}
+
+void StandinSetShortName(LPCSTR longPath, LPCSTR shortName)
+{
+    ReplaceAlias(longPath, shortName);
 }
 
 namespace {
@@ -447,18 +452,7 @@ void StandinMakeFolderW(LPCSTR parent, LPCWSTR name, LPCSTR shortName)
 
 void StandinStripShortName(LPCSTR path)
 {
-    std::string host;
-    if (!StandinMapPath(path, &host))
-        return;
-    size_t slash = host.rfind('/');
-    for (size_t i = 0; i < shortNames.size();) {
-        if (shortNames[i].hostParent == host.substr(0, slash) &&
-            shortNames[i].longName == host.substr(slash + 1))
-            shortNames.erase(shortNames.begin() + (long)i);
-        else
-            i++;
-    }
-    shortNames.push_back(ShortName{ host.substr(0, slash), host.substr(slash + 1), "" });
+    ReplaceAlias(path, "");
 }
 
 DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize)
