@@ -287,4 +287,48 @@ TEST_F(SendTo, PathsPastMaxPathAreRefusedWhole)
     }
 }
 
+TEST_F(SendTo, ACurrentDirectoryThatIsNotAsciiIsTheTargetByItsShortForm)
+{
+    // The shortcut keeps its target in the code page's bytes: a name that
+    // is not ASCII goes through its 8.3 form, which every code page reads;
+    // a plain one stays as it is, 8.3 alias or not.
+    if (!MachineUseCodePage(932))
+        GTEST_SKIP() << "no code page 932 here";
+    const struct {
+        const char *name;
+        BOOL ascii;
+    } cases[] = {
+        { "Plain Scripts", TRUE },
+        { "\x95\x5C\x8E\xA6\x83\x5C\x83\x74\x83\x67", FALSE },  // 表示ソフト
+    };
+    for (const auto &c : cases) {
+        ResetMachine();
+        MachineUseCodePage(932);
+        std::string folder = InRoot(c.name);
+        MakeFolders(folder.c_str());
+        WriteFileBytes((folder + "\\LORVIQ3.WSF").c_str(), "<job></job>\r\n");
+        ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str()));
+        Tick(IDC_SENDTO);
+        PassOutcome outcome = {};
+        SCOPED_TRACE(Printable(folder));
+        EXPECT_EQ(1, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &outcome));
+        std::string target = ReadShellLink(LinkPath().c_str()).target;
+        if (c.ascii) {
+            EXPECT_EQ(folder + "\\LORVIQ3.WSF", target);
+            continue;
+        }
+        // Windows' 8.3 form, checked rather than echoed: ASCII, and the
+        // folder itself (what is written through one is read through the other).
+        BOOL ascii = TRUE;
+        for (char ch : target)
+            ascii = ascii && (BYTE)ch < 0x80;
+        EXPECT_TRUE(ascii) << Printable(target);
+        size_t cut = target.rfind('\\');
+        ASSERT_NE(std::string::npos, cut);
+        EXPECT_EQ("\\LORVIQ3.WSF", target.substr(cut));
+        WriteFileBytes((folder + "\\marker").c_str(), "this folder");
+        EXPECT_EQ("this folder", ReadFileBytes((target.substr(0, cut) + "\\marker").c_str()));
+    }
+}
+
 }  // namespace
