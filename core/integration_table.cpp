@@ -45,13 +45,10 @@ const char PartialFailureMessage[] =
 // UTF-16 literals: the code page of the build does not touch them.
 const WCHAR WideMessageCaption[] = WIDE_TEXT("Lorvi-Q 右クリックメニューの設定");
 const WCHAR OtherCodePageMessage[] = WIDE_TEXT(
-    "この Windows は日本語の文字コード (コード ページ 932) で動いていないため、"
-    "Lorvi-Q の設定は何も変更しませんでした。Windows 10 では、コントロール パネルの"
-    "「地域」の「管理」タブで「システム ロケールの変更」を押し、「日本語 (日本)」を選び、"
-    "「ベータ: ワールドワイド言語サポートで Unicode UTF-8 を使用」はオフのままにして"
+    "この Windows は日本語のコード ページ (932) で動いていないため、"
+    "Lorvi-Q の設定は何も変更しませんでした。システム ロケールを日本語にして"
+    " (コントロール パネルの「地域」の「管理」タブ、UTF-8 のベータはオフ) "
     "再起動してから、もう一度実行して下さい。\n\n"
-    "Lorvi-Q's settings were not changed: this Windows does not run programs like this "
-    "one in the Japanese code page (932). On Windows 10, open Region in Control Panel, "
-    "press \"Change system locale...\" on its Administrative tab, choose Japanese "
-    "(Japan), leave \"Beta: Use Unicode UTF-8 for worldwide language support\" "
-    "unticked, restart, and run lq_setup.exe again.");
+    "Lorvi-Q's settings were not changed: this Windows does not run the tool in "
+    "the Japanese code page (932). Set the system locale to Japanese (Control "
+    "Panel, Region, Administrative; UTF-8 beta off), restart and run it again.");
