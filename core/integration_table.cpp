@@ -43,3 +43,14 @@ const char NotFoundMessage[] =
     "lq_setup.exeを置いて実行して下さい。";
 const char PartialFailureMessage[] =
     "Lorvi-Q の設定の一部を変更できませんでした。";
+
+// UTF-16 literals: the code page of the build does not touch them.
+const WCHAR WideMessageCaption[] = WIDE_TEXT("Lorvi-Q 右クリックメニューの設定");
+const WCHAR OtherCodePageMessage[] = WIDE_TEXT(
+    "この Windows は日本語のコード ページ (932) で動いていないため、"
+    "Lorvi-Q の設定は何も変更しませんでした。システム ロケールを日本語にして"
+    " (コントロール パネルの「地域」の「管理」タブ、UTF-8 のベータはオフ) "
+    "再起動してから、もう一度実行して下さい。\n\n"
+    "Lorvi-Q's settings were not changed: this Windows does not run the tool in "
+    "the Japanese code page (932). Set the system locale to Japanese (Control "
+    "Panel, Region, Administrative; UTF-8 beta off), restart and run it again.");

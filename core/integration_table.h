@@ -17,8 +17,9 @@ struct MenuEntry {
     DWORD  contextMask;  // Internet Explorer's bits: 0x01 default, 0x02
                          // images, 0x04 controls, 0x08 tables, 0x10 text
                          // selection, 0x20 anchors; the table's 0x7F also
-                         // sets 0x40, which no bit of IE's documentation
-                         // names, as the product always has
+                         // sets 0x40, the menu of unknown elements
+                         // (CONTEXT_MENU_UNKNOWN, 6, in mshtmhst.h), as
+                         // the product always has
 };
 
 enum { MENU_ENTRY_COUNT = 2 };
@@ -45,6 +46,11 @@ extern const char MessageCaption[];
 extern const char SuccessMessage[];
 extern const char NotFoundMessage[];
 extern const char PartialFailureMessage[];
+
+// The refusal where the ANSI code page is not 932, in UTF-16 so that it
+// reads right whatever the code page: Japanese, then English.
+extern const WCHAR WideMessageCaption[];
+extern const WCHAR OtherCodePageMessage[];
 
 // The escaped data path gets twice MAX_PATH: every byte may double.
 enum { ESCAPED_PATH_SIZE = 2 * MAX_PATH };
@@ -93,7 +99,9 @@ int SyncSendToCheck(HWND hDlg, int boxId, LPCSTR folderValueName,
                     PassOutcome *outcome);
 
 // Box boxId ticked: saves the shortcut, whose target is the script in the
-// current directory, once that script is found there as a file; a missing
+// current directory (through its 8.3 form where its name is not plain
+// ASCII, so that every code page reads it), once that script is found
+// there as a file; a missing
 // script clears the box and leaves any shortcut as it was (notFound). Box
 // clear: deletes the shortcut. Does nothing when marked unseen. Returns
 // CreateShortcut's result, or 0 when nothing was saved.
@@ -118,6 +126,14 @@ int EscapeScriptPath(LPCSTR path, LPSTR escaped, int escapedSize);
 int WriteDataPathScript(HWND hDlg, LPCSTR toolFolder);
 
 // --- Settings passes ------------------------------------------------------
+
+// Every name and text of the table is code page 932: in another code page
+// (Windows 10 of another language ignores the manifest's request for 932)
+// an entry's name would be split at a trail byte 0x5C into nested keys and
+// path.js would read as another path. Returns 1 where the ANSI code page is
+// 932; elsewhere shows OtherCodePageMessage, owned by no window, and
+// returns 0: the caller then changes nothing.
+int CheckCodePage(void);
 
 // The load pass, run while the dialog initialises: ticks what exists and
 // re-applies it silently, then, when something ticked points at what is

@@ -34,15 +34,22 @@ static PathForm QueryExactFolder(HKEY key, LPCSTR folderValueName, LPSTR folder,
 
 // The value folderValueName of the open key as the ANSI query gives it, in
 // folder (MAX_PATH bytes), terminated. A value other programs may have left
-// unusable (missing, not REG_SZ, empty, unterminated in its MAX_PATH bytes)
-// counts as no folder. One longer than MAX_PATH bytes is FOLDER_FOUND with
-// folder "": in UTF-16, or as its 8.3 form, it may fit.
+// unusable (missing, neither REG_SZ nor REG_EXPAND_SZ, empty, unterminated
+// in its MAX_PATH bytes) counts as no folder. A REG_EXPAND_SZ does name a
+// folder, maybe one with a shortcut in it, but Windows writes REG_SZ here
+// and the tool does not read it further: it is a folder that cannot be
+// looked at, so that OK never says success with a shortcut left there.
+// One longer than MAX_PATH bytes is FOLDER_FOUND with folder "": in UTF-16,
+// or as its 8.3 form, it may fit.
 static FolderLookup ReadFolderValue(HKEY key, LPCSTR folderValueName, LPSTR folder)
 {
     DWORD type = REG_NONE;
     DWORD size = MAX_PATH;
     LONG queried = RegQueryValueExA(key, folderValueName, NULL, &type,
                                     (LPBYTE)folder, &size);
+    // The type comes back with ERROR_MORE_DATA too.
+    if ((queried == ERROR_SUCCESS || queried == ERROR_MORE_DATA) && type == REG_EXPAND_SZ)
+        return FOLDER_UNREADABLE;
     if (queried == ERROR_MORE_DATA) {
         folder[0] = '\0';
         return FOLDER_FOUND;
@@ -105,8 +112,18 @@ static FolderLookup GetShortcutPath(LPCSTR folderValueName, LPSTR linkPath)
     return FOLDER_FOUND;
 }
 
-// Builds the shortcut's target: the current directory, a backslash, and the
-// script name with its ASCII letters upper-cased.
+static BOOL IsPlainAscii(LPCSTR text)
+{
+    for (; *text != '\0'; text++) {
+        if ((BYTE)*text >= 0x80)
+            return FALSE;
+    }
+    return TRUE;
+}
+
+// Builds the shortcut's target: the current directory (its 8.3 form where
+// its name is not plain ASCII), a backslash, and the script name with its
+// ASCII letters upper-cased.
 static BOOL GetShortcutTarget(LPSTR targetPath)
 {
     DWORD length = GetCurrentDirectoryA(MAX_PATH, targetPath);
@@ -122,9 +139,20 @@ static BOOL GetShortcutTarget(LPSTR targetPath)
     if (length >= MAX_PATH)
         targetPath[0] = '\0';
     // A backslash and the script's name follow.
-    if (MakeExactAnsiPath(wideDirectory, targetPath, 1 + lstrlenA(ShortcutScriptName)) !=
-        FORM_EXACT)
+    int room = 1 + lstrlenA(ShortcutScriptName);
+    if (MakeExactAnsiPath(wideDirectory, targetPath, room) != FORM_EXACT)
         return FALSE;
+    // The shortcut keeps its target as bytes of this code page (Wine's
+    // keeps no UTF-16 form of it): a program of another code page, the
+    // shell of a Windows of another language among them, would read a
+    // Japanese name as another folder. The 8.3 form, ASCII where the
+    // volume makes 8.3 names, reads the same in every code page; where it
+    // has none that leads back here, the long form is still right in 932.
+    if (!IsPlainAscii(targetPath)) {
+        char shortForm[MAX_PATH];
+        if (GetExactShortPath(wideDirectory, shortForm, room) == FORM_EXACT)
+            lstrcpyA(targetPath, shortForm);
+    }
 
     char script[MAX_PATH];
     if (!CopyPath(script, ShortcutScriptName))

@@ -46,10 +46,16 @@ static PathForm GetToolFolders(LPSTR pathFolder, LPSTR pageFolder)
     length = GetModuleFileNameA(NULL, pathFolder, MAX_PATH);
     if (length == 0)
         return FORM_FAILED;
-    if (length >= MAX_PATH)
-        pathFolder[0] = '\0';
-    else if (!PathRemoveFileSpecA(pathFolder))
+    if (length >= MAX_PATH) {
+        // Only the file name did not fit: the folder reads as the ANSI
+        // calls convert it, best fit and all, or as "" where it does not
+        // fit either.
+        if (WideCharToMultiByte(CP_ACP, 0, wideFolder, -1, pathFolder, MAX_PATH, NULL,
+                                NULL) == 0)
+            pathFolder[0] = '\0';
+    } else if (!PathRemoveFileSpecA(pathFolder)) {
         return FORM_FAILED;
+    }
     // One separator between the folder and the name joined to it.
     PathForm form = MakeExactAnsiPath(wideFolder, pathFolder, 1 + LongestName(FALSE));
     if (form != FORM_EXACT)
@@ -135,4 +141,12 @@ int ApplySettings(HWND hDlg, int report)
             ShowOutcome(hDlg, SuccessMessage, MB_ICONINFORMATION);
     }
     return outcome.notFound ? 0 : 1;
+}
+
+int CheckCodePage(void)
+{
+    if (GetACP() == 932)
+        return 1;
+    MessageBoxW(NULL, OtherCodePageMessage, WideMessageCaption, MB_OK | MB_ICONWARNING);
+    return 0;
 }

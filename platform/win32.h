@@ -13,6 +13,8 @@
 #include <objbase.h>
 #include <shlobj.h>
 #include <shlwapi.h>
+// A UTF-16 literal of the type the W calls take.
+#define WIDE_TEXT(text) L##text
 #else
 // Found through the include folder the host build gives the core: the
 // build says which Windows the core is compiled against, and the product's

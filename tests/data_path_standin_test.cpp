@@ -89,7 +89,9 @@ TEST_F(DataPathScriptStandinOnly, PathsPastMaxPathWriteNoScript)
     };
     for (const auto &c : cases) {
         ResetMachine();
+        // On a volume without 8.3 names: no shorter form to fall back on.
         std::string folder = MakeFolderOfLength(c.length);
+        StandinStripShortName(folder.c_str());
         std::string tool = ToolFolder;
         if (c.longAppData)
             StandinSetAppDataFolder(folder.c_str());
@@ -101,6 +103,10 @@ TEST_F(DataPathScriptStandinOnly, PathsPastMaxPathWriteNoScript)
         BOOL exists = FALSE;
         std::string script = ReadFileBytes(JoinForTest(tool, "path.js").c_str(), &exists);
         EXPECT_EQ(c.written, exists);
+        // Refused whole: no data folder is made for a path that cannot follow.
+        if (c.longAppData) {
+            EXPECT_EQ(c.written, IsFolder(JoinForTest(folder, "lorviq").c_str()));
+        }
         if (c.written && c.longAppData) {
             // 19 bytes of line, the data path, and its three separators again.
             EXPECT_EQ(19u + (c.length + 18) + 3, script.size());

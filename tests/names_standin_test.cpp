@@ -70,6 +70,10 @@ const NameCase Cases[] = {
     { "Send To with an emoji, GetShortPathNameW failing", SEND_TO, u"SendTo\U0001F4E8", NULL, "SENDTO~1", NO_FORM, "GetShortPathNameW" },
     { "tool folder ソフト, GetLongPathNameW failing", TOOL_FOLDER, u"\u30BD\u30D5\u30C8", "\x83\x5c\x83\x74\x83\x67", "SOFT~1", NO_FORM, "GetLongPathNameW" },
     { "Send To of 125 kanji, GetLongPathNameW failing", SEND_TO, LongKanji.c_str(), NULL, "GA~1", NO_FORM, "GetLongPathNameW" },
+    // The shortcut's target goes through the 8.3 form of a name that is not
+    // ASCII, so that every code page reads it; without one that leads back,
+    // through the long form.
+    { "current directory ソフト, no 8.3 name", CURRENT_DIRECTORY, u"\u30BD\u30D5\u30C8", "\x83\x5c\x83\x74\x83\x67", NULL, LONG_FORM, NULL },
 };
 
 // Folders with the product's pages where a best fit leads: the one the
@@ -77,6 +81,14 @@ const NameCase Cases[] = {
 // rules lead from a name that ends in a space, in each parent.
 const char *const Decoys[] = { "C:\\Lorvi-Q", "C:\\t\\Jose", "C:\\t\\sp", "C:\\Scripts\\sp",
                                "C:\\Users\\sp", "C:\\Users\\user\\sp" };
+// Every byte that is not ASCII.
+const std::string HighBytes = [] {
+    std::string bytes;
+    for (int b = 0x80; b <= 0xFF; b++)
+        bytes += (char)b;
+    return bytes;
+}();
+
 // "José" beside "José ", which the code page cannot hold either.
 const WCHAR WideDecoy[] = u"Jos\u00E9";
 
@@ -237,7 +249,13 @@ TEST_F(NamesStandinOnly, EachFolderIsUsedByTheNameThatIsExactlyIt)
             if (c.form == NO_FORM) {
                 EXPECT_FALSE(IsFile(LinkPath().c_str()));
             } else {
-                EXPECT_EQ(Printable(JoinForTest(reachable, "LORVIQ3.WSF")),
+                // A long name that is not ASCII is named through the 8.3
+                // alias where it has one that leads back.
+                BOOL ascii = c.ansiName != NULL &&
+                             std::string(c.ansiName).find_first_of(HighBytes) == std::string::npos;
+                BOOL throughAlias = c.form == SHORT_FORM ||
+                                    (!ascii && c.shortName != NULL && c.failing == NULL);
+                EXPECT_EQ(Printable(JoinForTest(throughAlias ? shortPath : reachable, "LORVIQ3.WSF")),
                           Printable(ReadShellLink(LinkPath().c_str()).target));
             }
             break;

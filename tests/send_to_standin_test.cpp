@@ -99,4 +99,25 @@ TEST_F(SendToStandinOnly, ADriveRootGetsItsBackslashAndOneMore)
     EXPECT_EQ("C:\\\\LORVIQ3.WSF", setPath[0].pszFile);
 }
 
+TEST_F(SendToStandinOnly, AnAliasThatLeadsElsewhereIsNotTheTarget)
+{
+    // Windows may give an 8.3 form that names another folder (Wine does
+    // for a name that ends in a space): the target keeps the long form of
+    // a current directory whose name is not ASCII, and never names the
+    // other folder.
+    StandinSetCodePage(932);
+    const std::string scripts = InRoot("Scripts");
+    const std::string soft = scripts + "\\\x83\x5C\x83\x74\x83\x67";  // ソフト
+    MakeFolders(soft.c_str());
+    MakeFolders((scripts + "\\OTHER").c_str());
+    WriteFileBytes((soft + "\\LORVIQ3.WSF").c_str(), "");
+    WriteFileBytes((scripts + "\\OTHER\\LORVIQ3.WSF").c_str(), "");
+    StandinSetShortName(soft.c_str(), "OTHER");
+    ASSERT_TRUE(SetCurrentDirectoryA(soft.c_str()));
+    Tick(IDC_SENDTO);
+    PassOutcome outcome = {};
+    EXPECT_EQ(1, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &outcome));
+    EXPECT_EQ(Printable(soft + "\\LORVIQ3.WSF"), Printable(ReadShellLink(LinkPath().c_str()).target));
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "tests/support/expected_texts.h"
 
+#include <string.h>
+
 namespace {
 
 class SendTo : public ToolMachine {
@@ -80,7 +82,7 @@ TEST_F(SendTo, ABadFolderValueLeavesEverythingAlone)
         { "REG_SZ stored without its terminator", TRUE, REG_SZ, folder, FOLDER },
         { "no shell-folders key", FALSE, REG_NONE, "", NO_FOLDER },
         { "value missing", TRUE, REG_NONE, "", NO_FOLDER },
-        { "REG_EXPAND_SZ", TRUE, REG_EXPAND_SZ, folder + '\0', NO_FOLDER },
+        { "REG_EXPAND_SZ, which Windows never writes there: not read", TRUE, REG_EXPAND_SZ, folder + '\0', REFUSED },
         { "REG_BINARY", TRUE, REG_BINARY, folder + '\0', NO_FOLDER },
         { "empty string", TRUE, REG_SZ, std::string(1, '\0'), NO_FOLDER },
         { "zero bytes", TRUE, REG_SZ, "", NO_FOLDER },
@@ -252,6 +254,11 @@ TEST_F(SendTo, PathsPastMaxPathAreRefusedWhole)
         DWORD shortLength = GetShortPathNameA((folder + "\\").c_str(), shortForm, MAX_PATH);
         ASSERT_TRUE(shortLength > 1 && shortLength < MAX_PATH) << folder;
         shortForm[shortLength - 1] = '\0';  // its backslash
+        // Windows' answer, checked rather than echoed: shorter, and the very
+        // folder (what is written through one name is read through the other).
+        EXPECT_LT(strlen(shortForm), folder.size()) << shortForm;
+        WriteFileBytes(JoinForTest(folder, "marker").c_str(), "this folder");
+        EXPECT_EQ("this folder", ReadFileBytes(JoinForTest(shortForm, "marker").c_str())) << shortForm;
         BOOL created = c.fits || shortLength - 1 + 12 < MAX_PATH;
         const std::string used = c.fits ? folder : shortForm;
         std::string link = LinkPath();
@@ -277,6 +284,50 @@ TEST_F(SendTo, PathsPastMaxPathAreRefusedWhole)
         if (created && !c.longSendTo) {
             EXPECT_EQ(used + "\\LORVIQ3.WSF", read.target);
         }
+    }
+}
+
+TEST_F(SendTo, ACurrentDirectoryThatIsNotAsciiIsTheTargetByItsShortForm)
+{
+    // The shortcut keeps its target in the code page's bytes: a name that
+    // is not ASCII goes through its 8.3 form, which every code page reads;
+    // a plain one stays as it is, 8.3 alias or not.
+    if (!MachineUseCodePage(932))
+        GTEST_SKIP() << "no code page 932 here";
+    const struct {
+        const char *name;
+        BOOL ascii;
+    } cases[] = {
+        { "Plain Scripts", TRUE },
+        { "\x95\x5C\x8E\xA6\x83\x5C\x83\x74\x83\x67", FALSE },  // 表示ソフト
+    };
+    for (const auto &c : cases) {
+        ResetMachine();
+        MachineUseCodePage(932);
+        std::string folder = InRoot(c.name);
+        MakeFolders(folder.c_str());
+        WriteFileBytes((folder + "\\LORVIQ3.WSF").c_str(), "<job></job>\r\n");
+        ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str()));
+        Tick(IDC_SENDTO);
+        PassOutcome outcome = {};
+        SCOPED_TRACE(Printable(folder));
+        EXPECT_EQ(1, ApplySendToShortcut(dialog, IDC_SENDTO, SendToValueName, &outcome));
+        std::string target = ReadShellLink(LinkPath().c_str()).target;
+        if (c.ascii) {
+            EXPECT_EQ(folder + "\\LORVIQ3.WSF", target);
+            continue;
+        }
+        // Windows' 8.3 form, checked rather than echoed: ASCII, and the
+        // folder itself (what is written through one is read through the other).
+        BOOL ascii = TRUE;
+        for (char ch : target)
+            ascii = ascii && (BYTE)ch < 0x80;
+        EXPECT_TRUE(ascii) << Printable(target);
+        size_t cut = target.rfind('\\');
+        ASSERT_NE(std::string::npos, cut);
+        EXPECT_EQ("\\LORVIQ3.WSF", target.substr(cut));
+        WriteFileBytes((folder + "\\marker").c_str(), "this folder");
+        EXPECT_EQ("this folder", ReadFileBytes((target.substr(0, cut) + "\\marker").c_str()));
     }
 }
 

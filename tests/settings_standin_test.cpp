@@ -1,6 +1,7 @@
 // The load pass and the apply pass on machines only the stand-in makes: a
 // moved or downloaded tool, calls that fail, and what each call is asked.
 #include "tests/support/standin_tool_machine.h"
+#include "tests/support/expected_texts.h"
 
 #include <string.h>
 
@@ -414,6 +415,54 @@ TEST_F(Settings, AModuleNameThatFillsItsBufferIsCutShort)
     }
 }
 
+// A folder of exactly length bytes in code page 932 that is its own 8.3
+// form, on a volume without 8.3 names: names of one kanji (two bytes, one
+// UTF-16 unit), then capitals for what is left. Its module name still fits
+// in MAX_PATH UTF-16 units, and in bytes its 8.3 form is as long as the
+// pages' room allows, which no ASCII folder can be beside a module name
+// that fits.
+std::string MakeKanjiFolderOfLength(size_t length)
+{
+    std::string folder = MachineRoot();
+    while (length - folder.size() > 5) {
+        folder += "\\\x89\xE6";  // 画
+        MakeFolders(folder.c_str());
+        StandinStripShortName(folder.c_str());
+    }
+    if (length - folder.size() >= 2)
+        folder += "\\" + std::string(length - folder.size() - 1, 'D');
+    if (folder.size() != length)
+        ADD_FAILURE() << "no folder of " << length << " bytes below " << MachineRoot();
+    MakeFolders(folder.c_str());
+    return folder;
+}
+
+TEST_F(Settings, TheToolFoldersShortFormLeavesRoomForTheLongerPage)
+{
+    // The entries name the pages through the 8.3 form, which must leave
+    // room for "\lorviq2.htm" (12 bytes), the longer page name: 247 bytes
+    // do, 248 do not, and then nothing points into the folder.
+    const struct {
+        size_t length;
+        LPCSTR message;
+    } cases[] = { { 247, SuccessMessage }, { 248, PartialFailureMessage } };
+    for (const auto &c : cases) {
+        ResetMachine();
+        StandinSetCodePage(932);
+        std::string folder = MakeKanjiFolderOfLength(c.length);
+        MoveToolTo(folder.c_str(), TRUE);
+        Tick(IDC_VIEW_IMAGE);
+        Tick(IDC_LIST_IMAGES);
+        SCOPED_TRACE("a tool folder of " + std::to_string(c.length) + " bytes");
+        EXPECT_EQ(1, ApplySettings(dialog, 1));
+        BOOL done = c.message == SuccessMessage;
+        ExpectOnlyMessage(c.message, done ? MB_ICONINFORMATION : MB_ICONERROR);
+        EXPECT_EQ(done ? Printable(JoinForTest(folder, "lorviq2.htm") + '\0') : "",
+                  Printable(PageValue(1)));
+        EXPECT_EQ(done, IsFile(JoinForTest(folder, "path.js").c_str()));
+    }
+}
+
 TEST_F(Settings, WithoutItsOwnFolderTheToolTouchesNoEntry)
 {
     const struct {
@@ -587,6 +636,38 @@ TEST_F(Settings, EachCallIsAskedWhatThePassMeans)
             EXPECT_EQ(m.errorMode, c.errorMode) << m.call << " " << Printable(m.value);
     }
     EXPECT_EQ(userMode, StandinErrorMode()) << "the error mode is put back";
+}
+
+TEST_F(Settings, AnotherCodePageChangesNothingAndSaysWhyInUtf16)
+{
+    // Where Windows gives the tool another code page than its manifest
+    // asks (Windows 10 of another language), its code page 932 names would
+    // be read as other names: it shows the refusal, owned by no window, in
+    // UTF-16, and leaves the machine as it was. On 932 nothing is shown.
+    const struct {
+        UINT codePage;
+        int result;
+    } cases[] = { { 932, 1 }, { 1252, 0 } };
+    for (const auto &c : cases) {
+        ResetMachine();
+        StandinSetCodePage(c.codePage);
+        StandinClearAsked();
+        SCOPED_TRACE("code page " + std::to_string(c.codePage));
+        StandinMachineState before = StandinSnapshot();
+        EXPECT_EQ(c.result, CheckCodePage());
+        EXPECT_TRUE(before == StandinSnapshot()) << "the machine changed";
+        EXPECT_EQ(0u, MessageBoxesShown().size()) << Messages();
+        std::vector<StandinCall> shown = Recorded("MessageBoxW", TRUE);
+        if (c.result == 1) {
+            EXPECT_EQ(0u, shown.size());
+            continue;
+        }
+        ASSERT_EQ(1u, shown.size());
+        EXPECT_EQ(NULL, shown[0].hWnd);
+        EXPECT_EQ(Printable(ExpectedOtherCodePageMessage), Printable(shown[0].lpText));
+        EXPECT_EQ(Printable(ExpectedWideCaption), Printable(shown[0].lpCaption));
+        EXPECT_EQ((UINT)(MB_OK | MB_ICONWARNING), shown[0].uType);
+    }
 }
 
 }  // namespace

@@ -292,4 +292,45 @@ TEST_F(StandinOnly, AFinalSpaceIsDroppedUnlessABackslashFollows)
     }
 }
 
+TEST_F(StandinOnly, EveryNameThatIsNoShortNameGetsAnAliasAsWindowsMakesIt)
+{
+    // Made through the ANSI calls or the C runtime: each long name gets
+    // its alias, numbered in its folder; a name that is an 8.3 name already
+    // is its own; one stripped of it has none.
+    StandinSetCodePage(932);
+    ASSERT_TRUE(CreateDirectoryA("C:\\Program Files", NULL));
+    ASSERT_TRUE(CreateDirectoryA("C:\\Program Data", NULL));
+    ASSERT_TRUE(CreateDirectoryA("C:\\DATA", NULL));
+    ASSERT_TRUE(CreateDirectoryA("C:\\x+y z.html.d", NULL));
+    ASSERT_TRUE(CreateDirectoryA("C:\\\x83\x5C\x83\x74\x83\x67", NULL));  // ソフト
+    WriteFileBytes("C:\\DATA\\read me.txt", "");
+    StandinMakeFolderW("C:\\", u"Jos\u00E9 folder", NULL);
+    ASSERT_TRUE(CreateDirectoryA("C:\\Stripped Folder", NULL));
+    StandinStripShortName("C:\\Stripped Folder");
+    const struct {
+        const char *longPath;
+        const char *shortPath;
+    } cases[] = {
+        { "C:\\Program Files\\", "C:\\PROGRA~1\\" },
+        { "C:\\Program Data\\", "C:\\PROGRA~2\\" },
+        { "C:\\DATA\\", "C:\\DATA\\" },
+        { "C:\\data\\read me.txt", "C:\\data\\README~1.TXT" },
+        { "C:\\x+y z.html.d\\", "C:\\X_YZHT~1.D\\" },
+        { "C:\\\x83\x5C\x83\x74\x83\x67\\", "C:\\___~1\\" },
+        { "C:\\Stripped Folder\\", "C:\\Stripped Folder\\" },
+    };
+    for (const auto &c : cases) {
+        char got[MAX_PATH];
+        DWORD length = GetShortPathNameA(c.longPath, got, MAX_PATH);
+        EXPECT_EQ(Printable(c.shortPath), Printable(length > 0 && length < MAX_PATH ? got : ""));
+        // The alias leads back: the same entry through either name.
+        EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(c.shortPath)) << c.shortPath;
+    }
+    // The same in UTF-16; a UTF-16 folder made without an alias has none.
+    WCHAR wideShort[MAX_PATH];
+    EXPECT_EQ(12u, GetShortPathNameW(u"C:\\Program Data\\", wideShort, MAX_PATH));
+    EXPECT_EQ(std::u16string(u"C:\\PROGRA~2\\"), std::u16string(wideShort));
+    EXPECT_EQ(15u, GetShortPathNameW(u"C:\\Jos\u00E9 folder\\", wideShort, MAX_PATH));
+}
+
 }  // namespace

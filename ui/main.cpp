@@ -1,5 +1,6 @@
 // Entry point of lq_setup.exe: DLLs from System32 only, then the settings dialog; exits with 0.
 #include "platform/win32.h"
+#include "core/integration_table.h"
 #include "core/path_join.h"
 #include "res/resource.h"
 #include "ui/settings_dialog.h"
@@ -60,7 +61,10 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
     (void)nCmdShow;
 
     hInst = hInstance;
-    DialogBoxParamA(hInstance, MAKEINTRESOURCEA(IDD_SETTINGS), NULL, SettingsDlgProc, 0);
+    // Not 932: the dialog, its load pass and OK would write names and
+    // paths that mean something else there; the tool says so and stops.
+    if (CheckCodePage())
+        DialogBoxParamA(hInstance, MAKEINTRESOURCEA(IDD_SETTINGS), NULL, SettingsDlgProc, 0);
     return 0;  // whatever the dialog returned
 }
 

@@ -42,8 +42,11 @@ CONTROLS = [
 
 
 # The only UTF-16 calls outside KERNEL32: they read the folders the tool
-# takes from Windows a second time, to check that the ANSI name is exact.
+# takes from Windows a second time, to check that the ANSI name is exact,
+# and show the refusal where the code page is not 932, which must read
+# right in any code page.
 FOLDER_NAME_READERS = {'RegQueryValueExW', 'SHGetSpecialFolderPathW'}
+REFUSAL_SHOWERS = {'MessageBoxW'}
 
 def read_sz_or_ord(data, pos):
     """A template field: 0 (none), 0xFFFF + ordinal, or a UTF-16 string."""
@@ -180,7 +183,7 @@ def main():
         dll = entry.dll.decode().lower()
         names = [i.name.decode() for i in entry.imports if i.name]
         if dll in ('user32.dll', 'advapi32.dll', 'shell32.dll', 'shlwapi.dll'):
-            wide = [n for n in names if n.endswith('W') and n not in FOLDER_NAME_READERS]
+            wide = [n for n in names if n.endswith('W') and n not in FOLDER_NAME_READERS | REFUSAL_SHOWERS]
             check(not wide, '%s: wide entry points %r in an ANSI program' % (dll, wide))
     user32 = [i.name.decode() for e in pe.DIRECTORY_ENTRY_IMPORT if e.dll.lower() == b'user32.dll'
               for i in e.imports]

@@ -14,6 +14,9 @@ extern const char TestRoot[];
 // in milliseconds: set once at the driver's start, which says why.
 extern DWORD WaitLimit;
 
+// The ANSI code page a program gets without a code page in its manifest.
+UINT SystemCodePage(void);
+
 // Failures of the scenario under way: counted from zero by the driver's
 // RunScenario, which reports them at the scenario's end.
 extern int Failures;

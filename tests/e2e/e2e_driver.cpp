@@ -49,7 +49,7 @@ static BOOL QueryElevation(BOOL *elevated)
 // Windows keeps it in the registry (65001 with the UTF-8 beta option);
 // Wine gives each process the one of the locale it was started with and
 // leaves there the one the prefix was made with, so its system locale tells.
-static UINT SystemCodePage(void)
+UINT SystemCodePage(void)
 {
     char text[16] = "";
     DWORD length = sizeof(text) - 1;
@@ -485,6 +485,9 @@ static void TieProgramsToDriver(void)
 
 int main(int argc, char **argv)
 {
+    // A copy of the driver that a scenario starts as another program.
+    if (argc == 5 && !lstrcmpA(argv[1], "--read-shortcut"))
+        return ReadShortcutAsAnotherProgram();
     if (argc == 2 && !lstrcmpA(argv[1], "--list")) {
         for (int i = 0; i < ScenarioCount; i++)
             printf("%s\n", Scenarios[i].name);

@@ -32,7 +32,16 @@ void ShortForm(LPCSTR folder, LPSTR shortFolder)
 
 void ScriptTarget(LPCSTR currentDirectory, LPSTR target)
 {
-    lstrcpyA(target, JoinForTest(currentDirectory, "LORVIQ3.WSF").c_str());
+    // A name that is not plain ASCII is held through its 8.3 form.
+    char folder[MAX_PATH];
+    lstrcpyA(folder, currentDirectory);
+    for (LPCSTR p = currentDirectory; *p != '\0'; p++) {
+        if ((BYTE)*p >= 0x80) {
+            ShortForm(currentDirectory, folder);
+            break;
+        }
+    }
+    lstrcpyA(target, JoinForTest(folder, "LORVIQ3.WSF").c_str());
 }
 
 void SetSendToFolder(LPCSTR folder)

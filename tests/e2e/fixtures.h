@@ -12,7 +12,8 @@ void TestFolder(LPSTR path, LPCSTR name);
 void MakeToolFolder(LPCSTR folder, int files);
 // The 8.3 form of folder, which the context-menu entries hold.
 void ShortForm(LPCSTR folder, LPSTR shortFolder);
-// The shortcut's target for the tool started in currentDirectory.
+// The shortcut's target for the tool started in currentDirectory (through
+// its 8.3 form where its name is not plain ASCII).
 void ScriptTarget(LPCSTR currentDirectory, LPSTR target);
 
 // Names folder as the Send To folder, for a scenario that needs another.

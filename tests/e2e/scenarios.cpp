@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "res/resource.h"
 #include "tests/e2e/account.h"
@@ -768,6 +769,75 @@ static void DllsPlantedBesideTool(void)
     ExpectMarks(folder, Names, NameCount, control.c_str());
 }
 
+// Whether a program whose manifest asks en-US's code page gets it: Wine
+// and Windows 11 and Server 2022 (build 20348 and later) honour the
+// request; Windows 10 gives the system's code page.
+static BOOL AskedCodePageHonoured(void)
+{
+    typedef LONG (WINAPI *RtlGetVersionProc)(OSVERSIONINFOW *);
+    RtlGetVersionProc getVersion = (RtlGetVersionProc)(void *)GetProcAddress(
+        GetModuleHandleA("ntdll.dll"), "RtlGetVersion");
+    OSVERSIONINFOW version;
+    memset(&version, 0, sizeof(version));
+    version.dwOSVersionInfoSize = sizeof(version);
+    return RunningUnderWine() || (getVersion != NULL && getVersion(&version) == 0 &&
+                                  version.dwBuildNumber >= 20348);
+}
+
+// Copies the program source to copy with its manifest asking en-US's code
+// page (1252) instead of ja-JP's, the same length, as a Windows of another
+// language gives a program its own code page.
+static void CopyAskingEnUs(LPCSTR source, LPCSTR copy)
+{
+    // Put together here, so that the driver, a source too, holds it only
+    // in its manifest.
+    const std::string asked = std::string(">") + "ja-JP" + "<";
+    std::string exe = ReadFileBytes(source);
+    size_t at = exe.find(asked);
+    if (at == std::string::npos || exe.find(asked, at + 1) != std::string::npos)
+        FixtureFailed("%s: not one %s in its manifest", source, asked.c_str());
+    exe.replace(at, asked.size(), ">en-US<");
+    WriteFileBytes(copy, exe);
+}
+
+// Everything set up by the tool, then the tool started on a Windows that
+// gives it another code page (1252, through its manifest): the refusal in
+// UTF-16 comes up before any dialog, OK on it ends the tool with 0, and
+// every entry, the shortcut and path.js stay exactly as they were. Where
+// the copy gets the system's code page, 932 (Windows 10 in Japanese), it
+// is the tool as ever: its dialog, all three ticked.
+static void OtherCodePage(void)
+{
+    char folder[MAX_PATH], shortFolder[MAX_PATH], target[MAX_PATH], other[MAX_PATH];
+    TestFolder(folder, "Lorvi-Q Viewer");
+    TestFolder(other, "Other Windows\\Lorvi-Q Viewer");
+    MakeToolFolder(folder, ALL_PRODUCT_FILES);
+    RegisterAll(folder, shortFolder, target);
+    std::string script = ReadFileBytes(JoinForTest(folder, "path.js").c_str());
+    MakeProductFolder(other, ALL_PRODUCT_FILES);
+    CopyAskingEnUs(ToolSource, JoinForTest(other, "lq_setup.exe").c_str());
+    BOOL refused = AskedCodePageHonoured() || SystemCodePage() != 932;
+    Step("a copy of the tool whose manifest asks en-US's code page, in %s: %s", other,
+         refused ? "it gets 1252" : "this Windows gives it its own, 932");
+
+    Tool tool;
+    if (refused) {
+        OpenExpectingRefusal(&tool, other, other);
+        ExpectExit(&tool);
+        ExpectMenuEntry(0, shortFolder);
+        ExpectMenuEntry(1, shortFolder);
+        ExpectShortcut(target);
+        ExpectNoScript(other);
+        std::string now = ReadFileBytes(JoinForTest(folder, "path.js").c_str());
+        CheckBytes("path.js as it was", script.data(), (int)script.size(), now.data(), (int)now.size());
+    } else {
+        Open(&tool, other, "", other);
+        ExpectDialog(&tool, 1, 1, 1, TRUE);
+        CloseWithout(&tool, CLOSE_CANCEL);
+        ExpectExit(&tool);
+    }
+}
+
 // A folder under TestRoot with a UTF-16 name that code page 932 lacks
 // (name may hold backslashes: each level is made), made with the UTF-16
 // calls: its UTF-16 path, the 8.3 path the ANSI calls reach it by, and
@@ -1160,6 +1230,455 @@ static void SendToBackAtOk(void)
     ExpectMenuEntry(1, shortNew);
     ExpectNoShortcut();
     ExpectScriptForAppData(newFolder);
+}
+
+// --- Real readers of what the tool writes -----------------------------------
+
+// A UTF-16 text in UTF-8, for the checks, which print bytes.
+static std::string InUtf8(const std::wstring &wide)
+{
+    char bytes[4 * MAX_PATH];
+    if (WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, bytes, sizeof(bytes), NULL, NULL) == 0)
+        return "(not convertible)";
+    return bytes;
+}
+
+// A UTF-16 text as the steps show it: in the code page, best fit and all.
+static std::string InCodePage(const std::wstring &wide)
+{
+    char bytes[2 * MAX_PATH];
+    if (WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, bytes, sizeof(bytes), NULL, NULL) == 0)
+        return "(not convertible)";
+    return bytes;
+}
+
+// The lines of a UTF-16 text file with its byte-order mark (as the script
+// host's text files are written), without their CR LF.
+static std::vector<std::wstring> ReadUtf16Lines(LPCSTR path, BOOL *read)
+{
+    std::string bytes = ReadFileBytes(path, read);
+    std::vector<std::wstring> lines;
+    if (!*read || bytes.size() < 2 || bytes.compare(0, 2, "\xFF\xFE") != 0) {
+        *read = FALSE;
+        return lines;
+    }
+    std::wstring line;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        WCHAR unit = (WCHAR)((BYTE)bytes[i] | ((BYTE)bytes[i + 1] << 8));
+        if (unit == L'\n') {
+            lines.push_back(line);
+            line.clear();
+        } else if (unit != L'\r') {
+            line += unit;
+        }
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
+// Whether two paths name one file or folder, by their long forms.
+static BOOL SameLongPath(const std::wstring &a, const std::wstring &b)
+{
+    WCHAR longA[MAX_PATH], longB[MAX_PATH];
+    DWORD gotA = GetLongPathNameW(a.c_str(), longA, MAX_PATH);
+    DWORD gotB = GetLongPathNameW(b.c_str(), longB, MAX_PATH);
+    return gotA > 0 && gotA < MAX_PATH && gotB > 0 && gotB < MAX_PATH && !lstrcmpiW(longA, longB);
+}
+
+// Runs the system's own script host, cscript.exe, with arguments (each
+// quoted by the caller) and waits for its end; TRUE when it ended with 0.
+static BOOL RunScriptHost(const std::wstring &arguments)
+{
+    WCHAR system[MAX_PATH];
+    UINT length = GetSystemDirectoryW(system, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        FixtureFailed("no system folder");
+    std::wstring commandLine = L"\"" + std::wstring(system) + L"\\cscript.exe\" //nologo " + arguments;
+    std::vector<WCHAR> buffer(commandLine.begin(), commandLine.end());
+    buffer.push_back(0);
+    STARTUPINFOW si;
+    memset(&si, 0, sizeof(si));
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi;
+    if (!CreateProcessW(NULL, &buffer[0], NULL, NULL, FALSE, CREATE_NO_WINDOW, NULL, NULL, &si, &pi))
+        FixtureFailed("cannot start the script host %s (error %lu)", InUtf8(commandLine).c_str(), GetLastError());
+    DWORD waited = WaitForSingleObject(pi.hProcess, WaitLimit);
+    DWORD code = 0xdeadbeef;
+    GetExitCodeProcess(pi.hProcess, &code);
+    if (waited != WAIT_OBJECT_0)
+        TerminateProcess(pi.hProcess, 99);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return waited == WAIT_OBJECT_0 && code == 0;
+}
+
+// A folder under TestRoot named in UTF-16 (name may hold backslashes: each
+// level is made), whatever the code page holds of it.
+static std::wstring MakeFolderW(LPCWSTR name)
+{
+    MakeFolders(TestRoot);
+    WCHAR root[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, TestRoot, -1, root, MAX_PATH);
+    std::wstring folder = std::wstring(root) + L"\\" + name;
+    for (size_t at = folder.find(L'\\', lstrlenW(root) + 1); at != std::wstring::npos;
+         at = folder.find(L'\\', at + 1))
+        CreateDirectoryW(folder.substr(0, at).c_str(), NULL);
+    CreateDirectoryW(folder.c_str(), NULL);
+    if (!(GetFileAttributesW(folder.c_str()) & FILE_ATTRIBUTE_DIRECTORY) ||
+        GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES)
+        FixtureFailed("cannot make %s", InUtf8(folder).c_str());
+    return folder;
+}
+
+// Whether the code page names wide exactly (no best fit, nothing lacking).
+static BOOL SaidExactly(const std::wstring &wide)
+{
+    char ansi[2 * MAX_PATH];
+    BOOL usedDefault = FALSE;
+    return WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, ansi, sizeof(ansi), NULL,
+                               &usedDefault) > 0 &&
+           !usedDefault;
+}
+
+// The JScript that reads path.js as the product's pages do, with the
+// script host's engine: runs it, and writes the datpath it declares to a
+// UTF-16 file. Arguments: path.js, the file to write.
+static const char PathReader[] =
+    "var fso = new ActiveXObject(\"Scripting.FileSystemObject\");\r\n"
+    "var args = WScript.Arguments;\r\n"
+    "var script = fso.OpenTextFile(args(0), 1);\r\n"
+    "eval(script.ReadAll());\r\n"
+    "script.Close();\r\n"
+    "var out = fso.CreateTextFile(args(1), true, true);\r\n"
+    "out.Write(datpath);\r\n"
+    "out.Close();\r\n";
+
+// Application-data folders whose names a string literal must carry right:
+// trail bytes 0x5C (ソ 表 能 十 予), one at the very end, a quote, percent
+// signs that look like variables, the characters of a query string; and
+// names code page 932 lacks, which path.js names through their 8.3 form.
+static const LPCWSTR DataFolderNames[] = {
+    L"\u30BD\u30D5\u30C8",            // ソフト
+    L"\u8868\u793A",                  // 表示
+    L"\u80FD\u529B",                  // 能力
+    L"\u5341\u5B57",                  // 十字
+    L"\u4E88\u5B9A",                  // 予定
+    L"\u30C7\u30FC\u30BF\u8868",      // データ表, ending in a trail byte 0x5C
+    L"\u30BDnote",                   // ソnote: a stray backslash would make "\n" of it
+    L"it's",
+    L"100%\\%nope%",
+    L"a&b;c=d",
+    L"Jos\u00E9",
+    L"\uD55C\uAE00",                  // Hangul
+};
+
+// path.js, written by the tool for each of those application-data folders,
+// read by the system's script host: the path it declares is the data
+// file's in that very folder. A script host whose code page is not 932
+// reads the Shift_JIS text as another one (the pages say Shift_JIS), so
+// there only paths that are plain ASCII are read.
+static void PathJsReadByScriptHost(void)
+{
+    char folder[MAX_PATH], helpers[MAX_PATH];
+    TestFolder(folder, "Lorvi-Q Viewer");
+    TestFolder(helpers, "Script Host");
+    MakeToolFolder(folder, ALL_PRODUCT_FILES);
+    MakeFolders(helpers);
+    std::string reader = JoinForTest(helpers, "read_path.js"), result = JoinForTest(helpers, "datpath.txt");
+    WriteFileBytes(reader.c_str(), PathReader);
+    std::string script = JoinForTest(folder, "path.js");
+    UINT readerCodePage = SystemCodePage();
+
+    RegRead saved = ReadRegValue(ExpectedUserShellFoldersKey, "AppData");
+    if (!saved.exists)
+        FixtureFailed("no AppData value under User Shell Folders");
+    for (LPCWSTR name : DataFolderNames) {
+        std::wstring appData = MakeFolderW((std::wstring(L"Data Folders\\") + name + L"\\AppData").c_str());
+        std::string shown = InCodePage(appData);
+        WriteWideRegValue(ExpectedUserShellFoldersKey, L"AppData", REG_EXPAND_SZ, appData.c_str());
+        WCHAR given[MAX_PATH];
+        // A Windows that expands the name's percent signs gives another
+        // folder: that row tells, the others go on.
+        if (!SHGetSpecialFolderPathW(NULL, given, CSIDL_APPDATA, FALSE) || lstrcmpW(given, appData.c_str())) {
+            Fail(LQ_HERE, "the application-data folder is %s, not %s", InCodePage(given).c_str(), shown.c_str());
+            continue;
+        }
+
+        Step("application data in %s", InCodePage(appData).c_str());
+        Tool tool;
+        Open(&tool, folder, "", folder);
+        PressOk(&tool, MESSAGE_SUCCESS);
+        ExpectExit(&tool);
+
+        std::string bytes = ReadFileBytes(script.c_str());
+        BOOL ascii = TRUE;
+        for (char c : bytes)
+            ascii = ascii && (BYTE)c < 0x80;
+        if (!ascii && readerCodePage != 932) {
+            Step("path.js holds Shift_JIS, which a script host of code page %u does not read: not read here",
+                 readerCodePage);
+            continue;
+        }
+        DeleteFileA(result.c_str());
+        Step("cscript reads path.js");
+        WCHAR wideReader[MAX_PATH], wideScript[MAX_PATH], wideResult[MAX_PATH];
+        MultiByteToWideChar(CP_ACP, 0, reader.c_str(), -1, wideReader, MAX_PATH);
+        MultiByteToWideChar(CP_ACP, 0, script.c_str(), -1, wideScript, MAX_PATH);
+        MultiByteToWideChar(CP_ACP, 0, result.c_str(), -1, wideResult, MAX_PATH);
+        BOOL ran = RunScriptHost(L"\"" + std::wstring(wideReader) + L"\" \"" + wideScript + L"\" \"" +
+                                 wideResult + L"\"");
+        BOOL read = FALSE;
+        std::vector<std::wstring> lines = ReadUtf16Lines(result.c_str(), &read);
+        EXPECT(ran && read && lines.size() == 1, "%s: the script host ended %s, gave %d lines", shown.c_str(),
+               ran ? "with 0" : "otherwise or not at all", (int)lines.size());
+        if (!read || lines.size() != 1)
+            continue;
+        std::wstring dataPath = lines[0];
+        std::wstring expected = appData + L"\\lorviq\\filter.dat";
+        // The long form where the code page says it, else the 8.3 one.
+        if (SaidExactly(appData)) {
+            CheckText("the data path path.js declares (UTF-8)", InUtf8(expected).c_str(), InUtf8(dataPath).c_str());
+        } else {
+            size_t cut = dataPath.rfind(L'\\');
+            EXPECT(cut != std::wstring::npos && dataPath.substr(cut) == L"\\filter.dat" &&
+                       SameLongPath(dataPath.substr(0, cut), appData + L"\\lorviq"),
+                   "path.js declares %s, which is not filter.dat in %s\\lorviq", InUtf8(dataPath).c_str(),
+                   shown.c_str());
+        }
+    }
+    WriteRegValue(ExpectedUserShellFoldersKey, "AppData", saved.type, saved.data);
+}
+
+// The script the shortcut points at, in the current directory: a real
+// Windows Script File that writes, in UTF-16 beside itself, its own path
+// and each argument it was given, a line each.
+static const char RecordingScript[] =
+    "<job><script language=\"JScript\">\r\n"
+    "var fso = new ActiveXObject(\"Scripting.FileSystemObject\");\r\n"
+    "var here = fso.GetParentFolderName(WScript.ScriptFullName);\r\n"
+    "var out = fso.CreateTextFile(fso.BuildPath(here, \"received.txt\"), true, true);\r\n"
+    "out.WriteLine(WScript.ScriptFullName);\r\n"
+    "for (var i = 0; i < WScript.Arguments.length; i++) out.WriteLine(WScript.Arguments(i));\r\n"
+    "out.Close();\r\n"
+    "</script></job>\r\n";
+// Wine's script host runs no Windows Script File: the .wsf verb the test
+// registers under Wine runs this in its place, given the script's path
+// first, and it writes the same.
+static const char WineScriptStandIn[] =
+    "var fso = new ActiveXObject(\"Scripting.FileSystemObject\");\r\n"
+    "var args = WScript.Arguments;\r\n"
+    "var out = fso.CreateTextFile(fso.BuildPath(fso.GetParentFolderName(args(0)), \"received.txt\"), true, true);\r\n"
+    "for (var i = 0; i < args.length; i++) out.WriteLine(args(i));\r\n"
+    "out.Close();\r\n";
+// Wine 8 reads classes from HKLM\Software\Classes alone (one registered
+// under HKCU\Software\Classes is not found: measured with cmd's start):
+// the verb goes there, in the test's own prefix, and goes again after.
+static const char WsfClassesKey[] = "Software\\Classes\\.wsf";
+static const char WsfClass[] = "LqE2E.WSFFile";
+static const char WsfVerbClass[] = "Software\\Classes\\LqE2E.WSFFile";
+
+// The default value of key under HKEY_LOCAL_MACHINE, made where missing.
+static void WriteMachineDefault(LPCSTR keyPath, const std::string &text)
+{
+    HKEY hKey;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, NULL, 0, KEY_SET_VALUE, NULL, &hKey, NULL) ||
+        RegSetValueExA(hKey, NULL, 0, REG_SZ, (const BYTE *)text.c_str(), (DWORD)text.size() + 1))
+        FixtureFailed("cannot write HKLM\\%s", keyPath);
+    RegCloseKey(hKey);
+}
+
+// The default value of key under HKEY_LOCAL_MACHINE; "" where there is none.
+static std::string ReadMachineDefault(LPCSTR keyPath, BOOL *exists)
+{
+    char text[MAX_PATH] = "";
+    LONG size = sizeof(text);
+    *exists = RegQueryValueA(HKEY_LOCAL_MACHINE, keyPath, text, &size) == ERROR_SUCCESS;
+    return text;
+}
+
+// What the reader met, one line each, in its report.
+static const char ReportCodePage[] = "code page ";
+static const char ReportTarget[] = "target ";
+static const char ReportExists[] = "target exists ";
+static const char ReportStarted[] = "started ";
+
+int ReadShortcutAsAnotherProgram(void)
+{
+    int count = 0;
+    LPWSTR *args = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (args == NULL || count != 5)
+        return 2;
+    std::string report = ReportCodePage + std::to_string(GetACP()) + "\n";
+
+    // The target as a program of this code page reads it.
+    char link[MAX_PATH], target[MAX_PATH] = "";
+    WideCharToMultiByte(CP_ACP, 0, args[2], -1, link, MAX_PATH, NULL, NULL);
+    LinkRead read = ReadShellLink(link);
+    report += ReportTarget + read.target + "\n";
+    lstrcpynA(target, read.target.c_str(), MAX_PATH);
+    report += ReportExists + std::string(read.loaded && GetFileAttributesA(target) != INVALID_FILE_ATTRIBUTES &&
+                                                 !(GetFileAttributesA(target) & FILE_ATTRIBUTE_DIRECTORY)
+                                             ? "1"
+                                             : "0") +
+              "\n";
+
+    // Started through the shell, as the Send To menu starts it.
+    std::wstring parameters = L"\"" + std::wstring(args[3]) + L"\"";
+    SHELLEXECUTEINFOW info;
+    memset(&info, 0, sizeof(info));
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+    info.lpFile = args[2];
+    info.lpParameters = parameters.c_str();
+    info.nShow = SW_HIDE;
+    CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);
+    BOOL started = ShellExecuteExW(&info);
+    DWORD error = started ? 0 : GetLastError();
+    if (started && info.hProcess != NULL) {
+        WaitForSingleObject(info.hProcess, WaitLimit);
+        CloseHandle(info.hProcess);
+    }
+    CoUninitialize();
+    report += ReportStarted + std::string(started ? "1" : "0") + " (error " + std::to_string(error) + ")\n";
+
+    char reportPath[MAX_PATH];
+    WideCharToMultiByte(CP_ACP, 0, args[4], -1, reportPath, MAX_PATH, NULL, NULL);
+    WriteFileBytes(reportPath, report);
+    LocalFree(args);
+    return 0;
+}
+
+// The report line that starts with what, without it; "" where none does.
+static std::string ReportLine(const std::string &report, const char *what)
+{
+    size_t start = 0;
+    while (start < report.size()) {
+        size_t end = report.find('\n', start);
+        std::string line = report.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (line.compare(0, lstrlenA(what), what) == 0)
+            return line.substr(lstrlenA(what));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return "";
+}
+
+// The user sets the shortcut up from a current directory with a Japanese
+// name (ツール\表示ソフト, 表's and ソ's trail bytes among them); then a
+// program of code page 1252, as the shell of a Windows of another language
+// is, reads its target and starts it through the shell with a picture
+// whose name has a space and Japanese: the script receives that file.
+static void ShortcutStartedByShell(void)
+{
+    char folder[MAX_PATH], current[MAX_PATH], helpers[MAX_PATH], target[MAX_PATH], link[MAX_PATH];
+    TestFolder(folder, "Lorvi-Q Viewer");
+    TestFolder(current, "ツール\\表示ソフト");
+    TestFolder(helpers, "Script Host");
+    MakeToolFolder(folder, ALL_PRODUCT_FILES);
+    MakeProductFolder(current, SEND_TO_SCRIPT);
+    MakeFolders(helpers);
+    std::string script = JoinForTest(current, "LORVIQ3.WSF"), received = JoinForTest(current, "received.txt");
+    WriteFileBytes(script.c_str(), RecordingScript);
+    std::wstring picture = MakeFolderW(L"\u753B\u50CF \u30D5\u30A9\u30EB\u30C0") + L"\\\u5199\u771F \u4E00\u89A7.jpg";
+    HANDLE file = CreateFileW(picture.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        FixtureFailed("cannot make %s", InUtf8(picture).c_str());
+    CloseHandle(file);
+
+    Tool tool;
+    Open(&tool, folder, "", current);
+    Tick(&tool, IDC_SENDTO);
+    PressOk(&tool, MESSAGE_SUCCESS);
+    ExpectExit(&tool);
+    ScriptTarget(current, target);
+    ExpectShortcut(target);
+    GetShortcutPath(link);
+
+    BOOL registered = FALSE;
+    if (RunningUnderWine()) {
+        // One a run cut short left is this test's own.
+        BOOL exists = FALSE;
+        if (ReadMachineDefault(WsfClassesKey, &exists) != WsfClass && exists)
+            FixtureFailed("this prefix has a .wsf class of its own under HKLM\\Software\\Classes");
+        std::string standIn = JoinForTest(helpers, "wsf_stand_in.js");
+        WriteFileBytes(standIn.c_str(), WineScriptStandIn);
+        char system[MAX_PATH];
+        GetSystemDirectoryA(system, MAX_PATH);
+        std::string command = std::string("\"") + system + "\\cscript.exe\" //nologo \"" + standIn + "\" \"%1\" %*";
+        Step("register a .wsf verb in this prefix, as Windows has one: %s", command.c_str());
+        WriteMachineDefault(WsfClassesKey, WsfClass);
+        WriteMachineDefault((std::string(WsfVerbClass) + "\\shell\\open\\command").c_str(), command);
+        registered = TRUE;
+    }
+
+    char driver[MAX_PATH];
+    DWORD length = GetModuleFileNameA(NULL, driver, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        FixtureFailed("cannot tell the driver's path");
+    std::string reader = JoinForTest(helpers, "shortcut_reader.exe"), report = JoinForTest(helpers, "report.txt");
+    CopyAskingEnUs(driver, reader.c_str());
+    DeleteFileA(report.c_str());
+    DeleteFileA(received.c_str());
+    WCHAR wideReader[MAX_PATH], wideLink[MAX_PATH], wideReport[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, reader.c_str(), -1, wideReader, MAX_PATH);
+    MultiByteToWideChar(CP_ACP, 0, link, -1, wideLink, MAX_PATH);
+    MultiByteToWideChar(CP_ACP, 0, report.c_str(), -1, wideReport, MAX_PATH);
+    std::wstring commandLine = L"\"" + std::wstring(wideReader) + L"\" --read-shortcut \"" + wideLink + L"\" \"" +
+                               picture + L"\" \"" + wideReport + L"\"";
+    Step("a program whose manifest asks en-US's code page reads %s and starts it with %s", link,
+         InCodePage(picture).c_str());
+    std::vector<WCHAR> buffer(commandLine.begin(), commandLine.end());
+    buffer.push_back(0);
+    STARTUPINFOW si;
+    memset(&si, 0, sizeof(si));
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi;
+    if (!CreateProcessW(NULL, &buffer[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
+        FixtureFailed("cannot start %s (error %lu)", reader.c_str(), GetLastError());
+    DWORD waited = WaitForSingleObject(pi.hProcess, 2 * WaitLimit);
+    if (waited != WAIT_OBJECT_0)
+        TerminateProcess(pi.hProcess, 99);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    EXPECT(waited == WAIT_OBJECT_0, "the reader did not end");
+
+    BOOL haveReport = FALSE;
+    std::string said = ReadFileBytes(report.c_str(), &haveReport);
+    EXPECT(haveReport, "the reader wrote no report");
+    std::string codePage = ReportLine(said, ReportCodePage);
+    if (AskedCodePageHonoured())
+        CheckText("the reader's code page", "1252", codePage.c_str());
+    Step("the reader's code page is %s", codePage.c_str());
+    CheckText("the target a program of that code page reads", target, ReportLine(said, ReportTarget).c_str());
+    CheckText("that target is the script", "1", ReportLine(said, ReportExists).c_str());
+    CheckText("started through the shell", "1 (error 0)", ReportLine(said, ReportStarted).c_str());
+
+    // The script may still be writing when the shell's process ends.
+    BOOL read = FALSE;
+    std::vector<std::wstring> lines;
+    for (DWORD waitedFor = 0; waitedFor < WaitLimit; waitedFor += 100) {
+        lines = ReadUtf16Lines(received.c_str(), &read);
+        if (read && lines.size() >= 2)
+            break;
+        Sleep(100);
+    }
+    EXPECT(read && lines.size() == 2, "the script received %d lines, expected its path and the picture",
+           (int)lines.size());
+    if (lines.size() == 2) {
+        WCHAR wideScript[MAX_PATH];
+        MultiByteToWideChar(CP_ACP, 0, script.c_str(), -1, wideScript, MAX_PATH);
+        EXPECT(SameLongPath(lines[0], wideScript), "the script run is %s, not %s", InUtf8(lines[0]).c_str(),
+               script.c_str());
+        CheckText("the file the script received (UTF-8)", InUtf8(picture).c_str(), InUtf8(lines[1]).c_str());
+    }
+
+    if (registered) {
+        SHDeleteKeyA(HKEY_LOCAL_MACHINE, WsfVerbClass);
+        SHDeleteKeyA(HKEY_LOCAL_MACHINE, WsfClassesKey);
+    }
+    DeleteFileW(picture.c_str());
 }
 
 #define SCENARIO(name, function) { #name, function },

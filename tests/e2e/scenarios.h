@@ -11,4 +11,11 @@ struct Scenario {
 extern const Scenario Scenarios[];
 extern const int ScenarioCount;
 
+// The reader of the shortcut that the shortcut scenario starts: the driver
+// itself in a copy whose manifest asks en-US's code page, given
+// "--read-shortcut LINK ARGUMENT REPORT". Reads LINK's target through the
+// ANSI link object, starts LINK through the shell with ARGUMENT, and
+// writes what it met to REPORT. Returns the exit code.
+int ReadShortcutAsAnotherProgram(void);
+
 #endif

@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include <string>
+
 #include "res/resource.h"
 #include "tests/support/expected_texts.h"
 #include "tests/support/machine.h"
@@ -197,6 +199,8 @@ static IconKind ReadIconKind(HWND hIcon)
 struct BoxView {
     char text[1024];
     char caption[256];
+    WCHAR wideText[1024];  // the same read in UTF-16
+    WCHAR wideCaption[256];
     IconKind icon;
     int buttons;
     char button[64];
@@ -218,14 +222,27 @@ static BOOL CALLBACK ReadBoxChild(HWND hWnd, LPARAM lParam)
     if (!lstrcmpiA(className, "Static")) {
         if ((GetWindowLongA(hWnd, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
             context->hIcon = hWnd;
-        else
+        else {
             GetWindowTextA(hWnd, context->view->text, sizeof(context->view->text));
+            GetWindowTextW(hWnd, context->view->wideText, 1024);
+        }
     } else if (!lstrcmpiA(className, "Button")) {
         context->view->buttons++;
         context->view->hButton = hWnd;
         GetWindowTextA(hWnd, context->view->button, sizeof(context->view->button));
     }
     return TRUE;
+}
+
+// Presses the OK button of a message box (what: which) and waits for it to go.
+static void PressOkOnBox(int line, HWND hBox, HWND hButton, const char *what)
+{
+    Step("press OK on the %s", what);
+    if (hButton)
+        PostMessageA(hButton, BM_CLICK, 0, 0);
+    for (DWORD waited = 0; IsWindow(hBox) && waited < WaitLimit; waited += 50)
+        Sleep(50);
+    CHECK(!IsWindow(hBox), "%s still there", what);
 }
 
 // Reads the message box the user now sees, checks it, and presses its OK.
@@ -255,12 +272,48 @@ void ExpectMessage_(int line, Tool *tool, HWND hBox, Message message, BOOL dialo
     BOOL shown = tool->hDlg && IsWindowVisible(tool->hDlg);
     CHECK(shown == dialogShown, "dialog visible %d behind the message, expected %d", shown, dialogShown);
 
-    Step("press OK on the message");
-    if (view.hButton)
-        PostMessageA(view.hButton, BM_CLICK, 0, 0);
-    for (DWORD waited = 0; IsWindow(hBox) && waited < WaitLimit; waited += 50)
-        Sleep(50);
-    CHECK(!IsWindow(hBox), "message box still there");
+    PressOkOnBox(line, hBox, view.hButton, "message");
+}
+
+// A UTF-16 text in UTF-8, for comparing with the expected texts.
+static std::string Utf8(LPCWSTR wide)
+{
+    char bytes[4096];
+    if (WideCharToMultiByte(CP_UTF8, 0, wide, -1, bytes, sizeof(bytes), NULL, NULL) == 0)
+        return "(not convertible)";
+    return bytes;
+}
+
+void ExpectRefusal_(int line, Tool *tool, HWND hBox)
+{
+    if (!hBox) {
+        Fail(line, "no message box");
+        return;
+    }
+    BoxView view;
+    memset(&view, 0, sizeof(view));
+    GetWindowTextW(hBox, view.wideCaption, 256);
+    ChildContext context = { &view, NULL };
+    EnumChildWindows(hBox, ReadBoxChild, (LPARAM)&context);
+    view.icon = ReadIconKind(context.hIcon);
+
+    CheckText_(line, "refusal, in UTF-16 (shown here in UTF-8)", ExpectedOtherCodePageMessage,
+               Utf8(view.wideText).c_str());
+    CheckText_(line, "refusal caption, in UTF-16", ExpectedWideCaption, Utf8(view.wideCaption).c_str());
+    CHECK(view.icon == ICON_WARNING, "refusal icon %s, expected warning", IconKindName[view.icon]);
+    CHECK(view.buttons == 1 && !lstrcmpA(view.button, ExpectedMessageButton),
+          "refusal buttons: %d, last \"%s\"; expected %s only", view.buttons, view.button, ExpectedMessageButton);
+    CHECK(GetWindow(hBox, GW_OWNER) == NULL, "the refusal is owned by a window");
+    CHECK(tool->hDlg == NULL, "the settings dialog was made");
+
+    PressOkOnBox(line, hBox, view.hButton, "refusal");
+}
+
+void OpenExpectingRefusal_(int line, Tool *tool, LPCSTR toolFolder, LPCSTR currentDirectory)
+{
+    Step("open %s\\lq_setup.exe from %s: the refusal, in UTF-16, comes up", toolFolder, currentDirectory);
+    StartTool(tool, toolFolder, "", currentDirectory);
+    ExpectRefusal_(line, tool, WaitForMessageBox(tool));
 }
 
 // Waits for the dialog of a tool just started; a message box before it is

@@ -26,6 +26,12 @@ void Open_(int line, Tool *tool, LPCSTR toolFolder, LPCSTR arguments, LPCSTR cur
 void OpenWide_(int line, Tool *tool, LPCWSTR toolFolder, LPCWSTR currentDirectory, LPCSTR shown);
 // The same, where the not-found message must come first, before the dialog.
 void OpenExpectingNotFound_(int line, Tool *tool, LPCSTR toolFolder, LPCSTR currentDirectory);
+// The same for a tool whose code page is not 932: its refusal comes up
+// instead of the dialog (read and closed as ExpectRefusal does).
+void OpenExpectingRefusal_(int line, Tool *tool, LPCSTR toolFolder, LPCSTR currentDirectory);
+// Reads that refusal: its UTF-16 text and caption, the warning icon, OK
+// alone, owned by no window and no settings dialog made; presses its OK.
+void ExpectRefusal_(int line, Tool *tool, HWND hBox);
 // Waits for the next thing the user sees: a message box of the tool, or
 // its visible settings dialog. Returns the message box or NULL.
 HWND WaitForWindows_(int line, Tool *tool);
@@ -55,6 +61,8 @@ void CloseWithout_(int line, Tool *tool, CloseWay way);
 #define Open(...) Open_(LQ_HERE, __VA_ARGS__)
 #define OpenWide(...) OpenWide_(LQ_HERE, __VA_ARGS__)
 #define OpenExpectingNotFound(...) OpenExpectingNotFound_(LQ_HERE, __VA_ARGS__)
+#define OpenExpectingRefusal(...) OpenExpectingRefusal_(LQ_HERE, __VA_ARGS__)
+#define ExpectRefusal(...) ExpectRefusal_(LQ_HERE, __VA_ARGS__)
 #define WaitForWindows(...) WaitForWindows_(LQ_HERE, __VA_ARGS__)
 #define ExpectDialog(...) ExpectDialog_(LQ_HERE, __VA_ARGS__)
 #define ExpectDialogLayout(...) ExpectDialogLayout_(LQ_HERE, __VA_ARGS__)

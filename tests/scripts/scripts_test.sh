@@ -312,8 +312,9 @@ EXPECTED
   stage='Z:'$(printf '%s' "$copy/dist/lorviq" | tr / '\\')
   expected=${expected//@STAGE@/"$stage"}
   expected=${expected//@USER@/"$(id -un)"}
-  # The pages are registered by the folder's 8.3 path: Wine, in a session
-  # on the run's prefix, says which folder that is.
+  # The pages are registered by the folder's 8.3 path, and so is the
+  # shortcut's target where the folder's name is not ASCII: Wine, in a
+  # session on the run's prefix, says which folder that is.
   bash "$copy/scripts/wine-session.sh" start "$work/state" --prefix "$prefix" >"$work/session.out" 2>&1 ||
     { cat "$work/session.out"; fail "no Wine session on the run's prefix"; }
   got=$(sed -n '/^== Context-menu/,$p' "$work/out" | sed -E '/^$/d; s/^== (Context-menu|Send To|path\.js).*/== \1/' |
@@ -323,6 +324,9 @@ EXPECTED
             *' REG_SZ '*) folder=${line#* REG_SZ }; page=${folder##*\\}; folder=${folder%\\*}
                           if [ "$(unix_form "$folder")" = "$copy/dist/lorviq" ]; then folder=$stage; fi
                           line="${line%% REG_SZ *} REG_SZ $folder\\$page" ;;
+            'Local path : '*) folder=${line#Local path : }; page=${folder##*\\}; folder=${folder%\\*}
+                              if [ "$(unix_form "$folder")" = "$copy/dist/lorviq" ]; then folder=$stage; fi
+                              line="Local path : $folder\\$page" ;;
           esac
           printf '%s\n' "$line"
         done)

@@ -143,6 +143,17 @@ BOOL IsWindowEnabled(HWND hWnd)
     return w != NULL && w->enabled;
 }
 
+// Shown, and the user pressed OK; or failed where a test says.
+static int ShowMessageBox(StandinCall asked)
+{
+    DWORD error;
+    if (StandinStartCall(asked, ERROR_NOT_ENOUGH_MEMORY, &error)) {
+        StandinSetError(error);
+        return 0;
+    }
+    return IDOK;
+}
+
 int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
 {
     StandinCall asked = StandinCallNamed("MessageBoxA");
@@ -150,11 +161,15 @@ int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
     asked.lpText = StandinText(lpText);
     asked.lpCaption = StandinText(lpCaption);
     asked.uType = uType;
-    DWORD error;
-    if (StandinStartCall(asked, ERROR_NOT_ENOUGH_MEMORY, &error)) {
-        StandinSetError(error);
-        return 0;
-    }
-    // Shown, and the user pressed OK.
-    return IDOK;
+    return ShowMessageBox(asked);
+}
+
+int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType)
+{
+    StandinCall asked = StandinCallNamed("MessageBoxW");
+    asked.hWnd = hWnd;
+    asked.lpText = lpText != NULL ? StandinUtf8(lpText) : "";
+    asked.lpCaption = lpCaption != NULL ? StandinUtf8(lpCaption) : "";
+    asked.uType = uType;
+    return ShowMessageBox(asked);
 }

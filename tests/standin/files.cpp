@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <set>
 
 #include "tests/standin/internal.h"
@@ -20,7 +21,7 @@ namespace {
 struct ShortName {
     std::string hostParent;
     std::string longName;
-    std::string shortName;
+    std::string shortName;  // "": none, as on a volume without 8.3 names
 };
 
 std::vector<ShortName> shortNames;
@@ -57,14 +58,20 @@ DWORD MissingError(const std::string &hostPath)
                                                            : ERROR_PATH_NOT_FOUND;
 }
 
+void GiveEveryEntryItsAlias(const std::string &hostDir);
+
 // The entry of hostDir that the Windows name stands for: itself, the same
 // name in another case, or the long name behind an 8.3 alias.
 std::string ResolveName(const std::string &hostDir, const std::string &name)
 {
     if (HostExists(hostDir + "/" + name, NULL))
         return name;
+    // Windows makes an alias with the entry: the stand-in makes them once
+    // a name is looked for that only an alias could be.
+    GiveEveryEntryItsAlias(hostDir);
     for (const ShortName &alias : shortNames) {
-        if (alias.hostParent == hostDir && StandinNamesEqual(alias.shortName, name))
+        if (alias.hostParent == hostDir && !alias.shortName.empty() &&
+            StandinNamesEqual(alias.shortName, name))
             return alias.longName;
     }
     std::string match = name;
@@ -78,6 +85,108 @@ std::string ResolveName(const std::string &hostDir, const std::string &name)
         closedir(dir);
     }
     return match;
+}
+
+// The characters an 8.3 name may hold besides letters and digits.
+const char ShortNameMarks[] = "!#$%&'()-@^_`{}~";
+
+BOOL IsShortNameChar(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
+           (c < 0x80 && c != 0 && strchr(ShortNameMarks, (char)c) != NULL);
+}
+
+// A name that is an 8.3 name already (one to eight characters, then a dot
+// and one to three, of ASCII letters, digits and the marks above; case is
+// not looked at) gets no alias: Windows names it by itself.
+BOOL IsOwnShortName(const std::u16string &name)
+{
+    size_t dot = name.find(u'.');
+    std::u16string base = name.substr(0, dot);
+    std::u16string ext = dot == std::u16string::npos ? u"" : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || ext.size() > 3 ||
+        (dot != std::u16string::npos && ext.empty()))
+        return FALSE;
+    for (char16_t c : base + ext) {
+        if (!IsShortNameChar(c))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+// The UTF-16 name of the entry hostName of hostDir.
+std::u16string LongNameOf(const std::string &hostDir, const std::string &hostName)
+{
+    for (const WideName &entry : wideNames) {
+        if (entry.hostParent == hostDir && entry.hostName == hostName)
+            return entry.name;
+    }
+    return StandinToWide(hostName);
+}
+
+// An alias made as Windows makes one: spaces and every dot but the last
+// dropped, letters in capitals, a character an 8.3 name cannot hold as
+// "_", the first six (fewer for a longer number) of the base, "~" and the
+// first number no entry of the folder uses, and three of the extension.
+std::string MakeAlias(const std::string &hostDir, const std::u16string &name)
+{
+    size_t lastDot = name.rfind(u'.');
+    if (lastDot == 0)
+        lastDot = std::u16string::npos;
+    std::string base, ext;
+    for (size_t i = 0; i < name.size(); i++) {
+        char16_t c = name[i];
+        if (c == u' ' || c == u'.')
+            continue;
+        char made = IsShortNameChar(c) ? (char)(c >= u'a' && c <= u'z' ? c - u'a' + u'A' : c) : '_';
+        if (lastDot != std::u16string::npos && i > lastDot)
+            ext += made;
+        else
+            base += made;
+    }
+    if (ext.size() > 3)
+        ext.resize(3);
+    for (int number = 1;; number++) {
+        std::string tail = "~" + std::to_string(number);
+        std::string alias = base.substr(0, 8 - tail.size()) + tail + (ext.empty() ? "" : "." + ext);
+        BOOL taken = HostExists(hostDir + "/" + alias, NULL);
+        for (const ShortName &other : shortNames)
+            taken = taken || (other.hostParent == hostDir && StandinNamesEqual(other.shortName, alias));
+        if (!taken)
+            return alias;
+    }
+}
+
+// The alias of the entry hostName of hostDir, made now if it has none yet;
+// "" where it has none (its own 8.3 name, or no 8.3 names where a test
+// said so).
+std::string AliasOf(const std::string &hostDir, const std::string &hostName)
+{
+    for (const ShortName &alias : shortNames) {
+        if (alias.hostParent == hostDir && alias.longName == hostName)
+            return alias.shortName;
+    }
+    std::u16string name = LongNameOf(hostDir, hostName);
+    if (name == u"." || name == u".." || IsOwnShortName(name))
+        return "";
+    std::string made = MakeAlias(hostDir, name);
+    shortNames.push_back(ShortName{ hostDir, hostName, made });
+    return made;
+}
+
+// Every entry of hostDir with the alias it has or is made now, in the
+// order of their names.
+void GiveEveryEntryItsAlias(const std::string &hostDir)
+{
+    std::vector<std::string> entries;
+    if (DIR *dir = opendir(hostDir.c_str())) {
+        while (struct dirent *entry = readdir(dir))
+            entries.push_back(entry->d_name);
+        closedir(dir);
+    }
+    std::sort(entries.begin(), entries.end());
+    for (const std::string &entry : entries)
+        AliasOf(hostDir, entry);
 }
 
 BOOL IsDrivePath(LPCSTR path)
@@ -255,13 +364,26 @@ BOOL StandinIsReadOnly(const std::string &hostPath)
     return readOnly.count(hostPath) != 0;
 }
 
-void StandinSetShortName(LPCSTR longPath, LPCSTR shortName)
+// Gives what path names the alias ("" for none) in place of any it had.
+static void ReplaceAlias(LPCSTR path, const std::string &alias)
 {
     std::string host;
-    if (!StandinMapPath(longPath, &host))
+    if (!StandinMapPath(path, &host))
         return;
     size_t slash = host.rfind('/');
-    shortNames.push_back(ShortName{ host.substr(0, slash), host.substr(slash + 1), shortName });
+    for (size_t i = 0; i < shortNames.size();) {
+        if (shortNames[i].hostParent == host.substr(0, slash) &&
+            shortNames[i].longName == host.substr(slash + 1))
+            shortNames.erase(shortNames.begin() + (long)i);
+        else
+            i++;
+    }
+    shortNames.push_back(ShortName{ host.substr(0, slash), host.substr(slash + 1), alias });
+}
+
+void StandinSetShortName(LPCSTR longPath, LPCSTR shortName)
+{
+    ReplaceAlias(longPath, shortName);
 }
 
 namespace {
@@ -325,23 +447,12 @@ void StandinMakeFolderW(LPCSTR parent, LPCWSTR name, LPCSTR shortName)
         wideNames.push_back(WideName{ hostParent, hostName, name });
     }
     mkdir((hostParent + "/" + hostName).c_str(), 0755);
-    if (shortName != NULL)
-        shortNames.push_back(ShortName{ hostParent, hostName, shortName });
+    shortNames.push_back(ShortName{ hostParent, hostName, shortName != NULL ? shortName : "" });
 }
 
 void StandinStripShortName(LPCSTR path)
 {
-    std::string host;
-    if (!StandinMapPath(path, &host))
-        return;
-    size_t slash = host.rfind('/');
-    for (size_t i = 0; i < shortNames.size();) {
-        if (shortNames[i].hostParent == host.substr(0, slash) &&
-            shortNames[i].longName == host.substr(slash + 1))
-            shortNames.erase(shortNames.begin() + (long)i);
-        else
-            i++;
-    }
+    ReplaceAlias(path, "");
 }
 
 DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize)
@@ -504,11 +615,8 @@ DWORD GetShortPathNameA(LPCSTR lpszLongPath, LPSTR lpszShortPath, DWORD cchBuffe
     std::string result(lpszLongPath, 2);
     std::string hostDir = StandinRoot() + "/" + (char)(result[0] & ~0x20);
     for (size_t i = 0; i < names.size() && i < given.size(); i++) {
-        std::string part = given[i];
-        for (const ShortName &alias : shortNames) {
-            if (alias.hostParent == hostDir && alias.longName == names[i])
-                part = alias.shortName;
-        }
+        std::string alias = AliasOf(hostDir, names[i]);
+        std::string part = alias.empty() ? given[i] : alias;
         result += "\\" + part;
         hostDir += "/" + names[i];
     }
@@ -572,10 +680,9 @@ static DWORD WidePathForm(const StandinCall &asked, LPCWSTR lpszPath, LPWSTR lps
         }
         std::u16string shown = name;
         if (shortForm) {
-            for (const ShortName &alias : shortNames) {
-                if (alias.hostParent == hostDir && alias.longName == hostName)
-                    shown = StandinToWide(alias.shortName);
-            }
+            std::string alias = AliasOf(hostDir, hostName);
+            if (!alias.empty())
+                shown = StandinToWide(alias);
         } else {
             shown = StandinToWide(hostName);
             for (const WideName &entry : wideNames) {

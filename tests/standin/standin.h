@@ -14,8 +14,8 @@
 //   size counts it), so what was stored is read with StandinStoredValue.
 //   Not modelled: other root keys, security, volatile keys.
 // - Paths and files: "X:\..." paths map onto a temporary folder per test;
-//   components resolve case-insensitively and through 8.3 aliases a test
-//   sets. PathAppendA puts exactly one backslash between the parts (trail
+//   components resolve case-insensitively and through 8.3 aliases (see
+//   below). PathAppendA puts exactly one backslash between the parts (trail
 //   bytes of the ANSI code page are not separators) and fails past MAX_PATH.
 //   GetShortPathNameA and GetCurrentDirectoryA return the needed size,
 //   terminator included, when the buffer is short; GetModuleFileNameA
@@ -37,10 +37,17 @@
 //   stored in UTF-16 (RegSetValueExW); a folder may have a UTF-16 name the
 //   code page lacks. The W calls give the UTF-16 form; the A calls give it
 //   converted with the code page's best fit, as Windows does, and a fact
-//   set in ANSI is converted to UTF-16 for the W calls. GetShortPathNameW
-//   answers as GetShortPathNameA, in UTF-16; where a component has no 8.3
-//   alias it gives the component as it was given, as Windows does on a
-//   volume without 8.3 names. GetLongPathNameW gives each component's long
+//   set in ANSI is converted to UTF-16 for the W calls. Every file and
+//   folder whose name is not an 8.3 name already (ASCII, eight and three,
+//   case not looked at) has an 8.3 alias, however it was made, as Windows
+//   makes one: spaces and all dots but the last dropped, capitals, "_" for
+//   what an 8.3 name cannot hold (any character outside ASCII), six of the
+//   base, "~" and the first free number in its folder, three of the
+//   extension. A test may set another alias (one that names another entry
+//   is a wrong one, which leads there), or none (as on a volume without
+//   8.3 names). GetShortPathNameW answers as GetShortPathNameA, in UTF-16;
+//   where a component has no 8.3 alias it gives the component as it was
+//   given, as Windows does. GetLongPathNameW gives each component's long
 //   name (a short one records its lpszShortPath as lpszLongPath). Spaces
 //   and dots that end a path's last name are dropped, as Windows' path
 //   rules drop them, unless a backslash follows.
@@ -59,7 +66,8 @@
 // - Dialog: handles made by StandinCreateDialog hold the settings dialog's
 //   check boxes and its buttons IDOK and IDCANCEL (the table of
 //   tests/support/dialog_controls.h), with check and enabled states.
-//   MessageBoxA returns IDOK, as if the user pressed OK.
+//   MessageBoxA and MessageBoxW return IDOK, as if the user pressed OK
+//   (MessageBoxW's texts are recorded in UTF-8).
 // - Errors: SetErrorMode keeps the process error mode (critical-error boxes
 //   are never shown); every call records the mode it ran under.
 // Every call is recorded with what the tests read of what it was asked,
@@ -103,6 +111,8 @@ typedef char *LPSTR;
 typedef const char *LPCSTR;
 typedef WCHAR *LPWSTR;
 typedef const WCHAR *LPCWSTR;
+// A UTF-16 literal of the type the W calls take.
+#define WIDE_TEXT(text) u##text
 typedef WCHAR OLECHAR;
 typedef OLECHAR *LPOLESTR;
 typedef const OLECHAR *LPCOLESTR;
@@ -221,6 +231,7 @@ typedef const CLSID &REFCLSID;
 #define IDCANCEL 2
 #define MB_OK              0x00000000L
 #define MB_ICONERROR       0x00000010L
+#define MB_ICONWARNING     0x00000030L
 #define MB_ICONINFORMATION 0x00000040L
 
 
@@ -268,6 +279,7 @@ BOOL SHGetSpecialFolderPathA(HWND hwnd, LPSTR pszPath, int csidl, BOOL fCreate);
 BOOL SHGetSpecialFolderPathW(HWND hwnd, LPWSTR pszPath, int csidl, BOOL fCreate);
 
 // Text
+UINT GetACP(void);
 BOOL IsDBCSLeadByte(BYTE TestChar);
 int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr,
                         int cbMultiByte, LPWSTR lpWideCharStr, int cchWideChar);
@@ -319,6 +331,7 @@ UINT IsDlgButtonChecked(HWND hDlg, int nIDButton);
 BOOL CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck);
 BOOL EnableWindow(HWND hWnd, BOOL bEnable);
 int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
+int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
 
 // The C runtime's file output, reaching the stand-in's files. Paths that
 // are not "X:\..." Windows paths pass through to the host unchanged.

@@ -21,7 +21,9 @@ void StandinCleanup(void);
 void StandinSetModuleFileName(LPCSTR path);
 void StandinSetAppDataFolder(LPCSTR path);  // NULL: SHGetSpecialFolderPathA fails
 void StandinSetCodePage(UINT codePage);     // 932 or 1252
-// Gives the existing file or folder longPath the 8.3 alias shortName.
+// Gives the existing file or folder longPath the 8.3 alias shortName in
+// place of the one the stand-in makes; the name of another entry of its
+// folder makes a wrong alias, which leads to that entry.
 void StandinSetShortName(LPCSTR longPath, LPCSTR shortName);
 
 // Names the code page may lack. The facts in UTF-16: the A calls then give
@@ -114,7 +116,7 @@ struct StandinCall {
     // Dialog and errors.
     HWND hWnd;
     BOOL bEnable;
-    std::string lpText;
+    std::string lpText;      // MessageBoxW's in UTF-8
     std::string lpCaption;
     UINT uType;
     UINT uMode;

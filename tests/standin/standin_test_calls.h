@@ -20,7 +20,6 @@ LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchVal
 LONG RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName,
                    LPDWORD lpReserved, LPSTR lpClass, LPDWORD lpcchClass,
                    PFILETIME lpftLastWriteTime);
-UINT GetACP(void);
 BOOL IsWindowEnabled(HWND hWnd);
 
 // The mode IPersistFile::Load is given by the tests' reader of shortcuts.

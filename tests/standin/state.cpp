@@ -320,6 +320,7 @@ const struct {
     { "EnableWindow", STANDIN_FAILS_BY_NAME },
     { "IsWindowEnabled", STANDIN_NEVER_FAILS },
     { "MessageBoxA", STANDIN_FAILS },
+    { "MessageBoxW", STANDIN_FAILS },
 };
 
 }  // namespace
