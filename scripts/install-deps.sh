@@ -26,7 +26,7 @@ for p in cmake make g++ clang libclang-rt-14-dev googletest libgtest-dev; do wan
 # Cross-build, Wine with its 32-bit part, virtual X server, Japanese locale and font, readers for the tests.
 if [ $host_only = 0 ]; then
   for p in g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xdotool x11-apps imagemagick locales \
-           fonts-ipafont-gothic fonts-wine liblnk-utils python3-pefile icoutils zip osslsigncode openssl; do want "$p"; done
+           fonts-ipafont-gothic fonts-wine liblnk-utils python3-pefile icoutils zip osslsigncode openssl strace; do want "$p"; done
 fi
 
 if [ ${#need[@]} -gt 0 ]; then
@@ -64,7 +64,7 @@ if [ $host_only = 0 ]; then
     "wine-tests windows: i686-w64-mingw32-g++-posix i686-w64-mingw32-gcc-posix i686-w64-mingw32-g++-win32 i686-w64-mingw32-gcc-win32 i686-w64-mingw32-windres"
     "wine-tests windows run.sh: wine wineboot wineserver winepath Xvfb xdotool iconv setsid timeout"
     "windows run.sh: lnkinfo import"
-    "windows: wrestool zip osslsigncode openssl"
+    "windows: wrestool zip osslsigncode openssl strace"
   )
 fi
 missing=0
