@@ -27,7 +27,7 @@ for p in cmake make g++ clang libclang-rt-14-dev googletest libgtest-dev; do wan
 if [ $host_only = 0 ]; then
   for p in g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xdotool x11-apps imagemagick locales \
            fonts-ipafont-gothic fonts-wine liblnk-utils python3-pefile icoutils zip unzip osslsigncode openssl \
-           python3-yaml; do want "$p"; done
+           python3-yaml strace; do want "$p"; done
   # npm for the workflow linter: Debian's, unless a Node.js of another
   # source (whose package conflicts with Debian's npm) brings its own.
   command -v npm >/dev/null 2>&1 || want npm
@@ -78,7 +78,7 @@ if [ $host_only = 0 ]; then
     "wine-tests windows: i686-w64-mingw32-g++-posix i686-w64-mingw32-gcc-posix i686-w64-mingw32-g++-win32 i686-w64-mingw32-gcc-win32 i686-w64-mingw32-windres"
     "wine-tests windows run.sh: wine wineboot wineserver winepath Xvfb xdotool iconv setsid timeout"
     "windows run.sh: lnkinfo import"
-    "windows: wrestool zip unzip osslsigncode openssl npm script"
+    "windows: wrestool zip unzip osslsigncode openssl npm script strace"
   )
 fi
 missing=0

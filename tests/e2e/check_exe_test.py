@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """The file check must refuse a manifest that Windows would read otherwise than
-ours: each case moves or changes one element of the built exe's own manifest."""
+ours: each case moves, changes or adds one element of the built exe's own manifest."""
 import contextlib
 import io
 import sys
@@ -14,6 +14,12 @@ SETTINGS = '<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettin
 LEVEL = '<requestedExecutionLevel level="asInvoker" uiAccess="false"/>'
 WIN7 = '<supportedOS Id="{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"/>'
 CODE_PAGE = '<activeCodePage xmlns="http://schemas.microsoft.com/SMI/2019/WindowsSettings">ja-JP</activeCodePage>'
+# Settings that Windows reads where they stand, in windowsSettings, and that
+# our program must not carry: only the forbidden-settings check refuses them.
+LONG_PATHS = '<longPathAware xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">true</longPathAware>'
+GDI_SCALING = '<gdiScaling xmlns="http://schemas.microsoft.com/SMI/2017/WindowsSettings">true</gdiScaling>'
+PER_MONITOR = ('<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">'
+               'PerMonitorV2</dpiAwareness>')
 
 # (what, old text, new text): each change must give at least one failure.
 CASES = [
@@ -32,6 +38,9 @@ CASES = [
     ('activeCodePage under compatibility instead of windowsSettings', CODE_PAGE, ''),
     ('', WIN7, WIN7 + CODE_PAGE),
     ('a second activeCodePage', CODE_PAGE, CODE_PAGE + CODE_PAGE),
+    ('paths longer than MAX_PATH (longPathAware)', CODE_PAGE, CODE_PAGE + LONG_PATHS),
+    ('GDI scaling (gdiScaling)', CODE_PAGE, CODE_PAGE + GDI_SCALING),
+    ('per-monitor DPI (dpiAwareness), which Windows 10 reads before dpiAware', CODE_PAGE, CODE_PAGE + PER_MONITOR),
     ('identity version differs from the version block', 'name="lq_setup" version="1.0.0.6"',
      'name="lq_setup" version="1.0.0.7"'),
 ]

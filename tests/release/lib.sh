@@ -24,9 +24,15 @@ copy_sources() {
 # run_release NAME SOURCE [DIST]: SOURCE's scripts/release.sh into DIST
 # ($work/NAME unless given) with the build folder $work/build-NAME and the
 # log $work/NAME.log; returns its status. Signing variables come from the
-# caller's prefix.
+# caller's prefix. With trace_programs=1 from there too, every program the
+# release starts is written, with its command line as the process list shows
+# it to every user of the machine, to $work/NAME.exec (strace's record of
+# each execve; the environment left out).
 run_release() {
-  lq_run --log "$work/$1.log" env LQ_DIST_DIR="${3:-$work/$1}" LQ_BUILD_DIR="$work/build-$1" \
+  local trace=()
+  [ "${trace_programs:-0}" = 0 ] ||
+    trace=(strace -f -qq --seccomp-bpf -e trace=execve -e signal=none -s 65536 -o "$work/$1.exec")
+  lq_run --log "$work/$1.log" ${trace[@]+"${trace[@]}"} env LQ_DIST_DIR="${3:-$work/$1}" LQ_BUILD_DIR="$work/build-$1" \
     bash "$2/scripts/release.sh"
 }
 

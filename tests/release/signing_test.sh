@@ -4,9 +4,11 @@
 # server on 127.0.0.1, and checks what comes out: both programs, in the
 # release zip and in the test kit, carry a signature that verifies against
 # that certificate, with the time stamp, and are the unsigned release's
-# programs once the signature is taken off; SHA256SUMS matches; a release
-# with the wrong password is refused before it builds, and one whose signing
-# fails after the build leaves the last good release whole.
+# programs once the signature is taken off; SHA256SUMS matches; the password
+# is on the command line of no program the release starts; a .pfx exported
+# with the older ciphers of older Windows signs too; a release with the wrong
+# password is refused before it builds, and one whose signing fails after
+# the build leaves the last good release whole.
 # usage: tests/release/signing_test.sh
 set -euo pipefail
 usage() { echo "usage: $0"; }
@@ -26,7 +28,29 @@ for who in signer stranger; do
 done
 printf '%s' "$password" >pass
 openssl pkcs12 -export -inkey signer.key -in signer.pem -out signer.p12 -passout file:pass
+# The same, as older Windows versions export it: the certificate under RC2
+# with a 40-bit key, the key under 3DES, which OpenSSL 3 opens only with
+# -legacy.
+openssl pkcs12 -export -legacy -inkey signer.key -in signer.pem -out signer-legacy.pfx -passout file:pass
+if openssl pkcs12 -in signer-legacy.pfx -passin file:pass -noout 2>/dev/null; then
+  fail "signer-legacy.pfx opens without -legacy: it is not the older kind a release must retry with -legacy"
+fi
 rm pass
+
+# check_command_lines NAME: NAME's release, run with trace_programs=1, gave
+# the password on the command line of none of its programs, and the trace
+# holds the programs it is for, so that it saw them.
+check_command_lines() {
+  local trace=$work/$1.exec program
+  for program in '"openssl", "pkcs12"' '"osslsigncode", "sign"'; do
+    grep -qF -- "$program" "$trace" ||
+      fail "$1: no $program among the $(wc -l <"$trace" 2>/dev/null || echo 0) programs the trace saw"
+  done
+  if grep -F -- "$password" "$trace" >"$work/$1.leaked"; then
+    fail "$1: the password on a command line, in the process list for every user to read:"
+    sed "s/$password/<the password>/g" "$work/$1.leaked" | cut -c1-400
+  fi
+}
 
 # The time-stamp authority: its certificate, the configuration that
 # `openssl ts -reply` reads, and the server that answers on 127.0.0.1.
@@ -61,8 +85,9 @@ export no_proxy=127.0.0.1 NO_PROXY=127.0.0.1
 echo "- the unsigned release"
 run_release unsigned "$root" || { cat unsigned.log; fail "unsigned release failed"; finish; }
 echo "- the signed release, time-stamped by $tsa_url"
-LQ_SIGN_PKCS12=$work/signer.p12 LQ_SIGN_PASSWORD=$password LQ_SIGN_TIMESTAMP_URL=$tsa_url \
+trace_programs=1 LQ_SIGN_PKCS12=$work/signer.p12 LQ_SIGN_PASSWORD=$password LQ_SIGN_TIMESTAMP_URL=$tsa_url \
   run_release signed "$root" || { cat signed.log; fail "signed release failed"; finish; }
+check_command_lines signed
 grep '^release: .*lq_setup.exe' signed.log
 grep -qF -- "$password" unsigned.log signed.log && fail "the release printed the password"
 queries=$(cat tsa.log 2>/dev/null | grep -c answered || true)
@@ -127,6 +152,16 @@ cmp "signed.out/$kit/lq_setup.exe" "signed.out/$release/lq_setup.exe" ||
 for text in "$release/guide-ja.txt" "$release/guide-en.txt" "$kit/instructions-ja.txt" "$kit/instructions-en.txt"; do
   cmp "unsigned.out/$text" "signed.out/$text" || fail "$text differs between the releases"
 done
+
+echo "- the release signed with the .pfx of the older kind"
+if trace_programs=1 LQ_SIGN_PKCS12=$work/signer-legacy.pfx LQ_SIGN_PASSWORD=$password run_release legacy "$root"; then
+  check_command_lines legacy
+  unzip -q -d legacy.out "legacy/$release.zip" lq_setup.exe
+  osslsigncode verify -in legacy.out/lq_setup.exe -CAfile signer.pem >verify-legacy.log 2>&1 ||
+    { cat verify-legacy.log; fail "the release signed with signer-legacy.pfx does not verify against its certificate"; }
+else
+  cat legacy.log; fail "the release with a .pfx of the older kind failed"
+fi
 
 # Wrong password, into the folder of the last good release: refused before
 # anything is built, without showing the password, and that release stays

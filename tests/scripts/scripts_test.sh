@@ -232,14 +232,7 @@ group_interrupt() {
   echo "- wine-session.sh start --prefix, killed (SIGKILL, no trap runs) while wineboot makes the prefix"
   interrupt "start --prefix/wineboot/SIGKILL" KILL wineboot "$prefix" 2 137 \
     bash "$copy/scripts/wine-session.sh" start "$work/state" --prefix "$prefix"
-  # What a killed start leaves running goes, as a reboot would take it
-  # (Wine's services may still be starting one another: up to 60 s).
-  for _ in $(seq 600); do
-    left=$(processes_of "$work")
-    [ -n "$left" ] || break
-    kill -KILL $left 2>/dev/null || true
-    sleep 0.1
-  done
+  kill_leftovers
   rm -rf "${TMPDIR:?}"/* "$work/state"
   [ -e "$prefix/lq-prefix-incomplete" ] || fail "the killed start left its prefix unmarked: $(ls -A "$prefix" 2>&1)"
 
@@ -455,6 +448,236 @@ windows:hang|scripts/test.sh|INT|130|host passed 4 of 4 tests TIME;sanitize pass
 windows:hang|.ci/run|HUP|129|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz passed 4 of 4 tests TIME;wine-tests passed 4 of 4 tests TIME;windows interrupted TIME|test: interrupted
 CASES
   expect_clean test_summary
+}
+
+# await CASE WHAT COMMAND...: waits for COMMAND to succeed, an event, not a
+# time: up to 60 s, far more than a busy machine needs. If it never does,
+# says so in one line and returns 1.
+await() {
+  local case=$1 what=$2
+  shift 2
+  for _ in $(seq 600); do
+    "$@" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  fail "$case: never saw $what"
+  return 1
+}
+
+# reap PID [SECONDS]: waits up to SECONDS (60) for PID to end, then kills
+# the process group it leads; its exit code in $rc, and 1 returned if it
+# had not ended.
+reap() {
+  local pid=$1 status=1
+  for _ in $(seq $((${2:-60} * 10))); do alive "$pid" || { status=0; break; }; sleep 0.1; done
+  kill -KILL -- "-$pid" 2>/dev/null || true
+  rc=0
+  wait "$pid" || rc=$?
+  return $status
+}
+
+# What a killed start left running goes, as a reboot would take it (Wine's
+# services may still be starting one another: up to 60 s).
+kill_leftovers() {
+  local left
+  for _ in $(seq 600); do
+    left=$(processes_of "$work")
+    [ -n "$left" ] || break
+    kill -KILL $left 2>/dev/null || true
+    sleep 0.1
+  done
+}
+
+# A program put first on PATH as $work/held-bin/$1, in place of the one of
+# that name: its first call with the arguments $2 (a bash pattern) writes
+# the file $work/held and waits until the file $work/go is there, then
+# every call runs the real program.
+hold_program() {
+  local real
+  real=$(command -v "$1")
+  mkdir -p "$work/held-bin"
+  {
+    printf '#!/usr/bin/env bash\nheld=%q go=%q real=%q\n' "$work/held" "$work/go" "$real"
+    printf 'case "$*" in %s) held_here=1 ;; *) held_here=0 ;; esac\n' "$2"
+    cat <<'HOLD'
+if [ $held_here = 1 ] && [ ! -e "$held" ]; then
+  : >"$held"
+  while [ ! -e "$go" ]; do sleep 0.05; done
+fi
+exec "$real" "$@"
+HOLD
+  } >"$work/held-bin/$1"
+  chmod +x "$work/held-bin/$1"
+  rm -f "$work/held" "$work/go"
+}
+
+# A script of ours in miniature, on the copy's lib.sh: a step that does not
+# hear SIGTERM and runs until the case lets it go, so that the clean-up
+# after a signal waits for it, and an EXIT trap that waits the same way;
+# each writes a file in the folder $1 when it gets there.
+holding_script() {
+  cat >"$work/holding.sh" <<'SCRIPT'
+set -euo pipefail
+dir=$1
+. "$2/scripts/lib.sh"
+at_exit() {
+  : >"$dir/exit-began"
+  while [ ! -e "$dir/go-exit" ]; do sleep 0.05; done
+  : >"$dir/exit-done"
+}
+lq_at_exit at_exit
+lq_run bash -c 'trap "" TERM; : >"$1/step-running"; while [ ! -e "$1/go-step" ]; do sleep 0.05; done' step "$dir"
+SCRIPT
+}
+
+group_cleanup_signals() {
+  holding_script
+  local row first second want_rc want_said case dir pid said left
+  # (the first signal, - for a script that ends by itself; the second, sent
+  # while the clean-up after the first waits for the step and again while
+  # the EXIT trap runs; the exit code, the first signal's)
+  for row in "INT|HUP|130" "TERM|HUP|143" "HUP|INT|129" "HUP|TERM|129" "-|HUP|0" "-|INT|0" "-|TERM|0"; do
+    IFS='|' read -r first second want_rc <<<"$row"
+    if [ "$first" = - ]; then
+      case="lib.sh, a script that ends, SIG$second in its EXIT trap" want_said=0
+    else
+      case="lib.sh, SIG$first, then SIG$second in its clean-up and in its EXIT trap" want_said=1
+    fi
+    echo "- $case"
+    dir=$work/holding
+    rm -rf "$dir"
+    mkdir "$dir"
+    set -m
+    env --default-signal=INT,TERM,HUP LQ_HOLDING="$dir" bash "$work/holding.sh" "$dir" "$copy" \
+      >"$dir/out" 2>&1 </dev/null &
+    pid=$!
+    set +m
+    if await "$case" "its step running" test -e "$dir/step-running"; then
+      if [ "$first" != - ]; then
+        kill "-$first" "$pid" 2>/dev/null || true
+        if await "$case" "its clean-up begin" grep -q 'interrupted, cleaning up' "$dir/out"; then
+          kill "-$second" "$pid" 2>/dev/null || true
+        fi
+      fi
+      : >"$dir/go-step"
+      if await "$case" "its EXIT trap run" test -e "$dir/exit-began"; then
+        kill "-$second" "$pid" 2>/dev/null || true
+      fi
+    fi
+    : >"$dir/go-step"
+    : >"$dir/go-exit"
+    reap "$pid" || true
+    sed 's/^/  | /' "$dir/out"
+    [ "$rc" = "$want_rc" ] || fail "$case: exit $rc, expected $want_rc: the second signal cut the clean-up short"
+    said=$(grep -c 'interrupted, cleaning up' "$dir/out" || true)
+    [ "$said" = "$want_said" ] ||
+      fail "$case: said \"interrupted, cleaning up\" $said times, expected $want_said: the second signal began a clean-up of its own"
+    [ -e "$dir/exit-done" ] || fail "$case: its EXIT trap did not run to its end"
+    left=$(processes_with "LQ_HOLDING=$dir")
+    if [ -n "$left" ]; then
+      fail "$case: still running:"
+      describe $left
+      kill -KILL $left 2>/dev/null || true
+    fi
+  done
+  expect_clean cleanup_signals
+}
+
+# A session of the copy's scripts, with the state file $work/state.
+start_session() {
+  bash "$copy/scripts/wine-session.sh" start "$work/state" "${@:2}" >"$work/session.out" 2>&1 || {
+    sed 's/^/  | /' "$work/session.out"
+    fail "$1: the session did not start"
+    return 1
+  }
+}
+
+lingering_runs() { [ -n "$(processes_with "WINEPREFIX=$1" wine-lingering)" ]; }
+group_session_stop() {
+  local case pid signal start lingering prefix
+  case="stop, SIGHUP, SIGINT and SIGTERM while it ends Wine's processes"
+  echo "- wine-session.sh $case"
+  if start_session "$case"; then
+    # Held where it ends Wine's processes, with the stop waiting for it.
+    hold_program wineserver '-k*'
+    set -m
+    PATH=$work/held-bin:$PATH env --default-signal=INT,TERM,HUP \
+      bash "$copy/scripts/wine-session.sh" stop "$work/state" >"$work/out" 2>&1 </dev/null &
+    pid=$!
+    set +m
+    if await "$case" "the stop run wineserver -k" test -e "$work/held"; then
+      for signal in HUP INT TERM; do kill "-$signal" "$pid" 2>/dev/null || true; done
+    fi
+    : >"$work/go"
+    reap "$pid" || true
+    sed 's/^/  | /' "$work/out"
+    [ "$rc" = 0 ] || fail "$case: exit $rc, expected 0: a signal cut the stop short"
+    [ ! -e "$work/state" ] || fail "$case: the state file is still there"
+    expect_clean "$case"
+    # What a stop cut short left goes before the next case.
+    kill_leftovers
+    rm -rf "${TMPDIR:?}"/* "$work/state"
+  fi
+
+  # A program of Wine's in the prefix that wineserver -k does not end, as a
+  # service that started a server of its own as the first one went: here a
+  # copy of sleep under a Wine name, in the session's environment.
+  case="stop, a program of the prefix that outlives wineserver -k"
+  echo "- wine-session.sh $case"
+  if start_session "$case"; then
+    lingering=$work/lingering/wine-lingering
+    mkdir -p "${lingering%/*}"
+    cp "$(command -v sleep)" "$lingering"
+    prefix=$(. "$work/state"; echo "$WINEPREFIX")
+    ( . "$work/state"; exec setsid -f "$lingering" 600 ) </dev/null >/dev/null 2>&1
+    await "$case" "wine-lingering running" lingering_runs "$prefix" || true
+    start=$SECONDS
+    set -m
+    bash "$copy/scripts/wine-session.sh" stop "$work/state" >"$work/out" 2>&1 </dev/null &
+    pid=$!
+    set +m
+    # A stop that cannot end it tries for 60 s of its own scans, which on a
+    # busy machine may be many minutes.
+    reap "$pid" 120 || fail "$case: the stop did not end within 120 s"
+    sed 's/^/  | /' "$work/out"
+    [ "$rc" = 0 ] || fail "$case: exit $rc, expected 0"
+    [ $((SECONDS - start)) -le 45 ] || fail "$case: the stop took $((SECONDS - start)) s"
+    expect_clean "$case"
+  fi
+}
+
+group_prefix_mark() {
+  local case pid prefix=$copy/.wine server
+  case="start --prefix, killed (SIGKILL, no trap runs) while regedit sets up the prefix's fonts"
+  echo "- wine-session.sh $case"
+  # Held where the fonts go into the registry, after wineboot made the prefix.
+  hold_program wine 'regedit*'
+  set -m
+  PATH=$work/held-bin:$PATH bash "$copy/scripts/wine-session.sh" start "$work/state" --prefix "$prefix" \
+    >"$work/out" 2>&1 </dev/null &
+  pid=$!
+  set +m
+  await "$case" "regedit run after wineboot" test -e "$work/held" || sed 's/^/  | /' "$work/out"
+  kill -KILL -- "-$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  kill_leftovers
+  rm -rf "${TMPDIR:?}"/* "$work/state"
+  [ -e "$prefix/lq-prefix-incomplete" ] ||
+    fail "$case: the prefix is not marked half made: the next start takes it for whole, without its fonts"
+
+  case="start --prefix on the prefix killed while its fonts were set up"
+  echo "- wine-session.sh $case"
+  if start_session "$case" --prefix "$prefix"; then
+    sed 's/^/  | /' "$work/session.out"
+    grep -q 'half made' "$work/session.out" || fail "$case: it does not say it makes the prefix again"
+    expect_whole_prefix "$case" "$prefix"
+    grep -qF '"MS Shell Dlg"="IPAPGothic"' "$prefix/system.reg" ||
+      fail "$case: the prefix has not the dialog font's substitute (MS Shell Dlg, IPAPGothic)"
+    bash "$copy/scripts/wine-session.sh" stop "$work/state"
+  fi
+  # The kept prefix keeps Wine's server folder in TMPDIR.
+  server=$(cat "$prefix/wineserver" 2>/dev/null || echo none)
+  expect_clean "$case" "$server"
 }
 
 declare -F "group_$group" >/dev/null || { echo "scripts_test.sh: group $group has no checks" >&2; exit 2; }
