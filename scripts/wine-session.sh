@@ -125,19 +125,10 @@ remove_prefix() {
   rm -rf "$1"
 }
 
-# Wine's processes of this session's prefix: those run by Wine's loader or
-# server whose environment names exactly this WINEPREFIX (the scripts that
-# started the session name it too).
-prefix_processes() {
-  local p line exe
-  for p in /proc/[0-9]*; do
-    exe=$(readlink "$p/exe" 2>/dev/null) || continue
-    case ${exe##*/} in wine*) ;; *) continue ;; esac
-    while IFS= read -r -d '' line; do
-      [ "$line" = "WINEPREFIX=$WINEPREFIX" ] && { echo "${p#/proc/}"; break; }
-    done 2>/dev/null <"$p/environ"
-  done 2>/dev/null || true
-}
+# Wine's processes of this session's prefix: those whose environment names
+# this WINEPREFIX and whose program is Wine's (a Windows path, or Wine's
+# loader or server); the scripts that started the session name it too.
+prefix_processes() { lq_processes_with "WINEPREFIX=$WINEPREFIX" '^[A-Za-z]:\\|wine'; }
 
 # Ends what the state file's session started; safe on a half-made one.
 # With "drop" the prefix goes too, with the folder Wine keeps for it in TMPDIR.
