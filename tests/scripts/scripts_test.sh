@@ -7,22 +7,22 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 checkout=$(cd "$here/../.." && pwd)
-usage() {
-  echo "usage: tests/scripts/scripts_test.sh GROUP LQ_SETUP_EXE"
-  echo "GROUP: $(sed -n 's/^\([a-z_]*\) .*/\1/p' "$here/groups" | tr '\n' ' ')(tests/scripts/groups says what each checks)"
-}
-refuse() { echo "scripts_test.sh: $*" >&2; usage >&2; exit 2; }
+usage="usage: tests/scripts/scripts_test.sh GROUP LQ_SETUP_EXE
+GROUP: $(sed -n 's/^\([a-z_]*\) .*/\1/p' "$here/groups" | tr '\n' ' ')(tests/scripts/groups says what each checks)"
+# The checks, and the scripts' way with usage (lq_usage, lq_bad_usage).
+. "$here/../support/check.sh"
 case ${1:-} in
-  -h|--help) [ $# = 1 ] || refuse "unexpected argument: $2"; usage; exit 0 ;;
-  -*) refuse "unknown argument: $1" ;;
+  -h|--help) [ $# = 1 ] || lq_bad_usage "unexpected argument: $2"; lq_usage ;;
+  -*) lq_bad_usage "unknown argument: $1" ;;
 esac
-[ $# = 2 ] || refuse "expected a group and the lq_setup.exe to run, got $# argument(s)"
+[ $# = 2 ] || lq_bad_usage "expected a group and the lq_setup.exe to run, got $# argument(s)"
 group=$1
-grep -q "^$group " "$here/groups" || refuse "unknown group: $group"
-[ -f "$2" ] || refuse "no lq_setup.exe at $2"
+grep -q "^$group " "$here/groups" || lq_bad_usage "unknown group: $group"
+[ -f "$2" ] || lq_bad_usage "no lq_setup.exe at $2"
 exe=$(realpath "$2")
 
-work=$(realpath -m "${LQ_TEST_WORK:-$PWD/scripts_test_$group}")
+# In TMPDIR, where the test command's Ctrl-C finds what it holds.
+work=$(realpath -m "${LQ_TEST_WORK:-$(mktemp -d "${TMPDIR:-/tmp}/lq_scripts_test_$group.XXXXXX")}")
 rm -rf "$work"
 mkdir -p "$work/tmp"
 copy="$work/my work/ツール/lq"
@@ -38,7 +38,6 @@ unset DISPLAY LQ_E2E_KEEP LQ_WINEPREFIX LQ_EXE LQ_SCREENSHOT LQ_SCREENSHOT_MESSA
 scripts=(scripts/install-deps.sh scripts/release.sh scripts/run.sh scripts/screenshot.sh
          scripts/test.sh scripts/wine-session.sh bench/run.sh tests/scripts/scripts_test.sh)
 
-. "$checkout/tests/support/check.sh"
 trap 'on_exit' EXIT
 on_exit() {
   # Whatever a failed case left running goes, and the work folder with it.
