@@ -165,26 +165,44 @@ CASES
 # Starts a command in a process group of its own with SIGINT, SIGTERM and
 # SIGHUP heard, as a user's shell starts it in a terminal (a background
 # command of a script would ignore SIGINT); waits until a process of the
-# prefix $4 runs whose command line matches $3, $5 seconds more, then sends
-# $2 to the group, as Ctrl-C and a closed terminal do, and expects the
-# command to end within 10 s with exit code $6.
+# prefix $4 runs whose program matches $3 (a bash regular expression, any
+# case), then until the point $5 (a command that succeeds once the command
+# is there; a number: that many seconds more), then sends $2 to the group,
+# as Ctrl-C and a closed terminal do, and expects the command to end within
+# 10 s with exit code $6. A watch that never sees its program or its point
+# fails the case in one line, stops what it started and returns 1, as the
+# case's other checks would only repeat it.
 interrupt() {
-  local case=$1 signal=$2 pattern=$3 prefix=$4 settle=$5 expected_rc=$6
+  local case=$1 signal=$2 pattern=$3 prefix=$4 point=$5 expected_rc=$6
   shift 6
   set -m
   env --default-signal=INT,TERM,HUP "$@" >"$work/out" 2>&1 </dev/null &
-  local pid=$! i p seen=0
+  local pid=$! i seen= waited=$SECONDS missed=
   set +m
-  for i in $(seq 600); do
-    for p in $(processes_of "$prefix"); do
-      if tr '\0' ' ' 2>/dev/null <"/proc/$p/cmdline" | grep -qi -- "$pattern"; then seen=1; break; fi
-    done
-    [ $seen = 1 ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
+  # Up to 300 s, as a busy machine may take minutes to come to it. The
+  # program is read first, one short read of each process, and the
+  # environment only of those it matches: reading every environment took
+  # longer than a first wineboot on a busy machine.
+  while [ -z "$seen" ] && [ $((SECONDS - waited)) -lt 300 ] && alive "$pid"; do
+    seen=$(shopt -s nocasematch; processes_with "WINEPREFIX=$prefix" "$pattern")
+    [ -n "$seen" ] || sleep 0.1
   done
-  [ $seen = 1 ] || { fail "$case: never saw $pattern running"; cat "$work/out"; }
-  sleep "$settle"
+  if [ -z "$seen" ]; then
+    missed="never saw $pattern running"
+  elif [[ $point =~ ^[0-9.]+$ ]]; then
+    sleep "$point"
+  else
+    until "$point"; do
+      alive "$pid" && [ $((SECONDS - waited)) -lt 300 ] || { missed="never came to the point $point"; break; }
+      sleep 0.1
+    done
+  fi
+  if [ -n "$missed" ]; then
+    alive "$pid" || missed="$missed (it ended first: $(tail -1 "$work/out"))"
+    fail "$case: $missed in $((SECONDS - waited)) s; the case stops there"
+    stop_case "$pid"
+    return 1
+  fi
   local start=$SECONDS rc=0
   kill "-$signal" -- "-$pid" 2>/dev/null || true
   # One that does not listen is stopped after 120 s.
@@ -196,6 +214,37 @@ interrupt() {
   # signal would take the 60 s the scripts give it before they kill it.
   [ $((SECONDS - start)) -le 50 ] || fail "$case: took $((SECONDS - start)) s to stop after SIG$signal"
   sed 's/^/  | /' "$work/out"
+}
+
+# Stops what a case started with its process group $1 (SIGTERM, then after
+# 60 s SIGKILL), and whatever of it still runs in the work folder's
+# prefixes, and empties TMPDIR and the state file, so that the next case
+# starts from nothing.
+stop_case() {
+  local left
+  kill -TERM -- "-$1" 2>/dev/null || true
+  for _ in $(seq 600); do alive "$1" || break; sleep 0.1; done
+  kill -KILL -- "-$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+  for _ in $(seq 600); do
+    left=$(processes_of "$work")
+    [ -n "$left" ] || break
+    kill -KILL $left 2>/dev/null || true
+    sleep 0.1
+  done
+  rm -rf "${TMPDIR:?}"/* "$work/state"
+  # A prefix the case was making goes too; a whole one stays for the next.
+  if [ -e "$prefix/lq-prefix-incomplete" ]; then rm -rf "$prefix"; fi
+}
+
+# The points at which the cases send their signal: wineboot has begun to
+# make the prefix (a fresh one in TMPDIR, or the run's), and run.sh's dialog
+# is on its screen.
+making_fresh_prefix() { compgen -G "$TMPDIR/lq_wine.*/prefix/drive_c/windows" >/dev/null; }
+making_prefix() { [ -d "$prefix/drive_c/windows" ]; }
+dialog_shown() {
+  local state=$copy/build/run/session.env
+  [ -s "$state" ] && (. "$state" && xdotool search --onlyvisible --class lq_setup.exe) >/dev/null 2>&1
 }
 
 # Whether $1 is a whole prefix (made to its end, nothing else in it).
@@ -213,8 +262,8 @@ group_interrupt() {
   for row in "INT|130" "HUP|129"; do
     IFS='|' read -r signal status <<<"$row"
     echo "- wine-session.sh start, SIG$signal while wineboot makes a fresh prefix"
-    interrupt "start/wineboot/SIG$signal" "$signal" wineboot "$TMPDIR" 2 "$status" \
-      bash "$copy/scripts/wine-session.sh" start "$work/state"
+    interrupt "start/wineboot/SIG$signal" "$signal" wineboot "$TMPDIR" making_fresh_prefix "$status" \
+      bash "$copy/scripts/wine-session.sh" start "$work/state" || continue
     [ ! -s "$work/state" ] || fail "start/wineboot/SIG$signal: the state file was written"
     expect_clean "start/wineboot/SIG$signal"
   done
@@ -222,15 +271,15 @@ group_interrupt() {
   for row in "TERM|143" "HUP|129"; do
     IFS='|' read -r signal status <<<"$row"
     echo "- run.sh, SIG$signal to its process group while wineboot makes its first prefix"
-    interrupt "run.sh/wineboot/SIG$signal" "$signal" wineboot "$prefix" 2 "$status" \
-      env LQ_HEADLESS=1 LQ_EXE="$exe" LQ_WINEPREFIX="$prefix" bash "$copy/scripts/run.sh"
+    interrupt "run.sh/wineboot/SIG$signal" "$signal" wineboot "$prefix" making_prefix "$status" \
+      env LQ_HEADLESS=1 LQ_EXE="$exe" LQ_WINEPREFIX="$prefix" bash "$copy/scripts/run.sh" || continue
     [ ! -e "$prefix" ] || fail "run.sh/wineboot/SIG$signal: the half-made prefix is still there: $(ls -A "$prefix")"
     expect_clean "run.sh/wineboot/SIG$signal"
   done
 
   echo "- wine-session.sh start --prefix, killed (SIGKILL, no trap runs) while wineboot makes the prefix"
-  interrupt "start --prefix/wineboot/SIGKILL" KILL wineboot "$prefix" 2 137 \
-    bash "$copy/scripts/wine-session.sh" start "$work/state" --prefix "$prefix"
+  interrupt "start --prefix/wineboot/SIGKILL" KILL wineboot "$prefix" making_prefix 137 \
+    bash "$copy/scripts/wine-session.sh" start "$work/state" --prefix "$prefix" || return
   # What a killed start leaves running goes, as a reboot would take it
   # (Wine's services may still be starting one another: up to 60 s).
   for _ in $(seq 600); do
@@ -255,8 +304,8 @@ group_interrupt() {
   expect_clean "start on a half-made prefix" "$server"
 
   echo "- run.sh, SIGINT while the dialog is open"
-  interrupt "run.sh/dialog" INT lq_setup.exe "$prefix" 0.5 130 \
-    env LQ_HEADLESS=1 LQ_EXE="$exe" LQ_WINEPREFIX="$prefix" bash "$copy/scripts/run.sh"
+  interrupt "run.sh/dialog" INT 'lq_setup\.exe' "$prefix" dialog_shown 130 \
+    env LQ_HEADLESS=1 LQ_EXE="$exe" LQ_WINEPREFIX="$prefix" bash "$copy/scripts/run.sh" || return
   ! grep -q '設定する:' "$work/out" || fail "run.sh/dialog: the signal came after the dialog had closed"
   expect_whole_prefix "run.sh/dialog" "$prefix"
   expect_clean "run.sh/dialog" "$server"
