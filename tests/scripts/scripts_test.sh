@@ -198,8 +198,9 @@ interrupt() {
     done
   fi
   if [ -n "$missed" ]; then
+    missed="$missed in $((SECONDS - waited)) s"
     alive "$pid" || missed="$missed (it ended first: $(tail -1 "$work/out"))"
-    fail "$case: $missed in $((SECONDS - waited)) s; the case stops there"
+    fail "$case: $missed; the case stops there"
     stop_case "$pid"
     return 1
   fi
