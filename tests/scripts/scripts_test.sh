@@ -312,6 +312,37 @@ group_interrupt() {
   expect_clean "run.sh/dialog" "$server"
 }
 
+# wine-session.sh run's arguments as the program gets them: Windows
+# switches as written, an existing Unix path (with a space and Japanese in
+# it) as its Z: path, one that does not exist as written; and the session's
+# own TMPDIR used by a run and a stop from a caller with another.
+group_session_run() {
+  local file="$copy/ある file.txt" elsewhere=$work/elsewhere args want got rc
+  printf 'hello\r\n' >"$file"
+  mkdir -p "$elsewhere"
+  bash "$copy/scripts/wine-session.sh" start "$work/state" >"$work/out" 2>&1 ||
+    { sed 's/^/  | /' "$work/out"; fail "no Wine session"; return; }
+  # (the arguments, @FILE@ for the file; what the program prints)
+  while IFS='|' read -r args want; do
+    read -ra words <<<"$args"
+    words=("${words[@]//@FILE@/$file}")
+    rc=0
+    got=$(TMPDIR=$elsewhere bash "$copy/scripts/wine-session.sh" run "$work/state" "${words[@]}" 2>"$work/err" |
+          tr -d '\r') || rc=$?
+    [ "$rc" = 0 ] || fail "run $args: exit $rc: $(cat "$work/err")"
+    [ "$got" = "$want" ] || fail "run $args: the program printed \"$got\", expected \"$want\""
+  done <<'CASES'
+cmd /c echo x|x
+cmd /C echo /no/such/folder /c|/no/such/folder /c
+cmd /c type @FILE@|hello
+CASES
+  TMPDIR=$elsewhere bash "$copy/scripts/wine-session.sh" stop "$work/state" ||
+    fail "stop from another TMPDIR: exit $?"
+  [ -z "$(ls -A "$elsewhere")" ] || fail "run and stop from another TMPDIR left there: $(ls -A "$elsewhere")"
+  rm -rf "$elsewhere" "$file"
+  expect_clean "stop from another TMPDIR"
+}
+
 # The long form of a Windows path, as Wine itself maps it to this side
 # (the registry holds a folder by its 8.3 alias, such as MY_W~2P3).
 unix_form() {
