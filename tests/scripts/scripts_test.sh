@@ -451,8 +451,18 @@ if [ "${LQ_FAKE_STEP:-}" = "$preset:hang" ]; then
   echo "hanging" >>"$log.tmp0a1b2"
   sleep 300 & wait
 fi
+if [ "${LQ_FAKE_STEP:-}" = "$preset:sessions" ]; then
+  # Real Wine sessions where the end-to-end tests keep theirs: one whole,
+  # one still being made when the signal comes.
+  mkdir -p build/windows/tests/e2e
+  scripts/wine-session.sh start build/windows/tests/e2e/wine_session_win32_1.env >>"$log.tmp0a1b2" 2>&1
+  scripts/wine-session.sh start build/windows/tests/e2e/wine_session_win32_2.env >>"$log.tmp0a1b2" 2>&1 &
+  echo "hanging" >>"$log.tmp0a1b2"
+  sleep 300 & wait
+fi
 if [ "${LQ_FAKE_STEP:-}" = "$preset:tests" ]; then
-  echo "75% tests passed, 1 tests failed out of 4" >>"$log.tmp0a1b2"; rc=8
+  printf '%s\n' "75% tests passed, 1 tests failed out of 4" "" "The following tests FAILED:" \
+    "	  3 - $preset.some_group.case_2 (Failed)" "Errors while running CTest" >>"$log.tmp0a1b2"; rc=8
 else
   # As CTest writes it to a terminal: coloured.
   printf '\033[0;32m100%% tests passed\033[0;0m, 0 tests failed out of 4\n' >>"$log.tmp0a1b2"; rc=0
@@ -469,8 +479,8 @@ group_test_summary() {
   fake_tools
   local step command want_rc want_summary want_err signal rc pid got want left
   # (the failing step, what runs, the signal sent, exit status, the summary
-  # lines in order, a line on stderr)
-  while IFS='|' read -r step command signal want_rc want_summary want_err; do
+  # lines in order, a line on stderr, the last line)
+  while IFS='|' read -r step command signal want_rc want_summary want_err want_count; do
     local case="$command, ${step:-nothing} failing${signal:+, SIG$signal}"
     echo "- $case"
     rm -rf "$copy/build"
@@ -498,7 +508,7 @@ group_test_summary() {
     sed 's/^/  | /' "$work/out"
     # The summary's lines, blanks squeezed, times as TIME.
     got=$(sed -n '/^== summary/,$p' "$work/out" | tr -s ' ' | sed 's/^ //; s/ [0-9]*m[0-9][0-9]s$/ TIME/' |
-          grep -v '^total \|^== summary' || true)
+          grep -v '^total \|^== summary\|^[0-9]* passed, [0-9]* failed$' || true)
     want=$(tr ';' '\n' <<<"$want_summary")
     [ "$got" = "$want" ] || {
       fail "$case: the summary is not what happened:"
@@ -514,7 +524,16 @@ group_test_summary() {
     case $step in
       *:configure|*:build) grep -q "fake cmake: ${step#*:} of ${step%%:*} failed" "$work/out" ||
                              fail "$case: the failed step's output is not shown" ;;
+      *:tests)
+        # The failed test by its name, and the command that runs it alone;
+        # not the whole log.
+        grep -q "^ *${step%%:*}\.some_group\.case_2 (Failed) *ctest --preset ${step%%:*} -R '^${step%%:*}\\\.some_group\\\.case_2\$'$" \
+          "$work/out" || fail "$case: the failed test and how to run it alone are not named"
+        ! grep -q "^Test project" "$work/out" || fail "$case: the whole CTest log is shown" ;;
     esac
+    # The last line: the count over all layers, as test runners end.
+    [ "$(tail -1 "$work/out")" = "$want_count" ] ||
+      fail "$case: the last line is \"$(tail -1 "$work/out")\", expected \"$want_count\""
     # A log that CTest was still writing keeps its name and what it holds.
     left=$(cd "$copy/build/test-logs" && ls | grep '\.tmp' || true)
     [ -z "$left" ] || fail "$case: left in build/test-logs: $left"
@@ -523,14 +542,64 @@ group_test_summary() {
         fail "$case: the interrupted layer's log is gone: $(ls "$copy/build/test-logs")"
     fi
   done <<'CASES'
-|scripts/test.sh||0|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz passed 4 of 4 tests TIME;wine-tests passed 4 of 4 tests TIME;windows passed 4 of 4 tests TIME|
-sanitize:tests|scripts/test.sh||1|host passed 4 of 4 tests TIME;sanitize failed 3 of 4 tests TIME;fuzz passed 4 of 4 tests TIME;wine-tests passed 4 of 4 tests TIME;windows passed 4 of 4 tests TIME|test: a layer failed; see its output above, or build/test-logs/
-fuzz:configure|scripts/test.sh||1|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz failed to configure TIME;wine-tests passed 4 of 4 tests TIME;windows passed 4 of 4 tests TIME|test: a layer failed; see its output above, or build/test-logs/
-wine-tests:build|.ci/run||1|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz passed 4 of 4 tests TIME;wine-tests failed to build TIME;windows passed 4 of 4 tests TIME|test: a layer failed; see its output above, or build/test-logs/
-windows:hang|scripts/test.sh|INT|130|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz passed 4 of 4 tests TIME;wine-tests passed 4 of 4 tests TIME;windows interrupted TIME|test: interrupted
-windows:hang|.ci/run|HUP|129|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz passed 4 of 4 tests TIME;wine-tests passed 4 of 4 tests TIME;windows interrupted TIME|test: interrupted
+|scripts/test.sh||0|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz passed 4 of 4 tests TIME;wine-tests passed 4 of 4 tests TIME;windows passed 4 of 4 tests TIME||20 passed, 0 failed
+sanitize:tests|scripts/test.sh||1|host passed 4 of 4 tests TIME;sanitize failed 3 of 4 tests TIME;fuzz passed 4 of 4 tests TIME;wine-tests passed 4 of 4 tests TIME;windows passed 4 of 4 tests TIME|test: a layer failed; see its output above, or build/test-logs/|19 passed, 1 failed
+fuzz:configure|scripts/test.sh||1|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz failed to configure TIME;wine-tests passed 4 of 4 tests TIME;windows passed 4 of 4 tests TIME|test: a layer failed; see its output above, or build/test-logs/|16 passed, 1 failed
+wine-tests:build|.ci/run||1|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz passed 4 of 4 tests TIME;wine-tests failed to build TIME;windows passed 4 of 4 tests TIME|test: a layer failed; see its output above, or build/test-logs/|16 passed, 1 failed
+windows:hang|scripts/test.sh|INT|130|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz passed 4 of 4 tests TIME;wine-tests passed 4 of 4 tests TIME;windows interrupted TIME|test: interrupted|16 passed, 1 failed
+windows:hang|.ci/run|HUP|129|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz passed 4 of 4 tests TIME;wine-tests passed 4 of 4 tests TIME;windows interrupted TIME|test: interrupted|16 passed, 1 failed
 CASES
   expect_clean test_summary
+}
+
+# test.sh stopped as a user stops it while Wine sessions of its layers run,
+# one of them half made: the fake windows layer starts them where the
+# end-to-end tests keep theirs.
+group_test_interrupt() {
+  fake_tools
+  local signal want_rc pid rc start left sessions=$copy/build/windows/tests/e2e
+  for row in "INT|130" "HUP|129"; do
+    IFS='|' read -r signal want_rc <<<"$row"
+    local case="test.sh, SIG$signal while its sessions run"
+    echo "- $case"
+    rm -rf "$copy/build"
+    set -m
+    PATH=$fake_path LQ_FAKE_STEP=windows:sessions env --default-signal=INT,TERM,HUP \
+      bash "$copy/scripts/test.sh" >"$work/out" 2>"$work/err" </dev/null &
+    pid=$!
+    set +m
+    # Up to 600 s for the first session to be whole and the second's prefix
+    # begun (a busy machine takes minutes), and the other layers to end.
+    start=$SECONDS
+    until [ -s "$sessions/wine_session_win32_1.env" ] &&
+          [ "$(compgen -G "$TMPDIR/lq_test.*/lq_wine.*/prefix/drive_c/windows" | wc -l)" -ge 2 ] &&
+          [ "$(grep -c '^== [a-z-]* passed' "$work/out")" = 4 ]; do
+      if ! alive "$pid" || [ $((SECONDS - start)) -gt 600 ]; then
+        fail "$case: its sessions never ran in $((SECONDS - start)) s: $(tail -3 "$copy"/build/test-logs/windows-ctest.log* 2>&1)"
+        break
+      fi
+      sleep 0.1
+    done
+    start=$SECONDS rc=0
+    kill "-$signal" -- "-$pid" 2>/dev/null || true
+    for _ in $(seq 1200); do alive "$pid" || break; sleep 0.1; done
+    kill -KILL -- "-$pid" 2>/dev/null || true
+    wait "$pid" || rc=$?
+    sed 's/^/  | /' "$work/out" "$work/err"
+    echo "  (stopped in $((SECONDS - start)) s)"
+    [ "$rc" = "$want_rc" ] || fail "$case: exit $rc, expected $want_rc"
+    # Seconds on an idle machine; a stop that waited for the tests to
+    # clean up on a busy one took 83 s.
+    [ $((SECONDS - start)) -le 30 ] || fail "$case: took $((SECONDS - start)) s to stop"
+    [ "$(grep -c 'interrupted' "$work/err")" = 2 ] ||
+      fail "$case: not said once what it does, and once at the summary: $(grep interrupted "$work/err")"
+    grep -q '^test.sh: interrupted: stopping ' "$work/err" || fail "$case: it does not say what it is doing"
+    # Nothing of the sessions runs (no Wine process, no X server), and the
+    # build folder holds the logs alone.
+    left=$(cd "$copy/build" && find . -type f ! -path './test-logs/*')
+    [ -z "$left" ] || fail "$case: left in the build folder: $left"
+    expect_clean "$case"
+  done
 }
 
 declare -F "group_$group" >/dev/null || { echo "scripts_test.sh: group $group has no checks" >&2; exit 2; }
