@@ -217,22 +217,28 @@ interrupt() {
   sed 's/^/  | /' "$work/out"
 }
 
-# Stops what a case started with its process group $1 (SIGTERM, then after
-# 60 s SIGKILL), and whatever of it still runs in the work folder's
-# prefixes, and empties TMPDIR and the state file, so that the next case
-# starts from nothing.
-stop_case() {
+# Kills what still runs in the work folder's prefixes (Wine's services may
+# still be starting one another: up to 60 s).
+kill_left() {
   local left
-  kill -TERM -- "-$1" 2>/dev/null || true
-  for _ in $(seq 600); do alive "$1" || break; sleep 0.1; done
-  kill -KILL -- "-$1" 2>/dev/null || true
-  wait "$1" 2>/dev/null || true
   for _ in $(seq 600); do
     left=$(processes_of "$work")
     [ -n "$left" ] || break
     kill -KILL $left 2>/dev/null || true
     sleep 0.1
   done
+}
+
+# Stops what a case started with its process group $1 (SIGTERM, then after
+# 60 s SIGKILL), and whatever of it still runs in the work folder's
+# prefixes, and empties TMPDIR and the state file, so that the next case
+# starts from nothing.
+stop_case() {
+  kill -TERM -- "-$1" 2>/dev/null || true
+  for _ in $(seq 600); do alive "$1" || break; sleep 0.1; done
+  kill -KILL -- "-$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+  kill_left
   rm -rf "${TMPDIR:?}"/* "$work/state"
   # A prefix the case was making goes too; a whole one stays for the next.
   if [ -e "$prefix/lq-prefix-incomplete" ]; then rm -rf "$prefix"; fi
@@ -283,12 +289,7 @@ group_interrupt() {
     bash "$copy/scripts/wine-session.sh" start "$work/state" --prefix "$prefix" || return
   # What a killed start leaves running goes, as a reboot would take it
   # (Wine's services may still be starting one another: up to 60 s).
-  for _ in $(seq 600); do
-    left=$(processes_of "$work")
-    [ -n "$left" ] || break
-    kill -KILL $left 2>/dev/null || true
-    sleep 0.1
-  done
+  kill_left
   rm -rf "${TMPDIR:?}"/* "$work/state"
   [ -e "$prefix/lq-prefix-incomplete" ] || fail "the killed start left its prefix unmarked: $(ls -A "$prefix" 2>&1)"
 
