@@ -140,9 +140,10 @@ layer_ended() {
 run_tmp=$(mktemp -d "${TMPDIR:-/tmp}/lq_test.XXXXXX")
 export TMPDIR=$run_tmp LQ_TEST_RUN=${LQ_TEST_RUN:+$LQ_TEST_RUN/}${run_tmp##*/}
 
-# Every process of the run: SIGTERM, up to 5 s to end (a test undoes its
-# own part), then SIGKILL until none is left; then the Wine sessions'
-# state files, and the folder.
+# Every process of the run: SIGTERM, up to 2 s to end, then SIGKILL until
+# none is left (what a test would undo is in the run's folder, or a Wine
+# session's); then the Wine sessions' state files, side by side, and the
+# folder.
 stop_run() {
   local left state i p
   for p in "${lq_children[@]}"; do kill -TERM -- "-$p" 2>/dev/null || true; done
@@ -153,7 +154,7 @@ stop_run() {
       echo "$lq_script: stopping what the tests left running:" >&2
       for p in $left; do echo "  $p: $(tr '\0' ' ' 2>/dev/null <"/proc/$p/cmdline")" >&2; done
     fi
-    if [ "$i" = 1 ]; then kill -TERM $left 2>/dev/null; elif [ "$i" -gt 50 ]; then kill -KILL $left 2>/dev/null; fi
+    if [ "$i" = 1 ]; then kill -TERM $left 2>/dev/null; elif [ "$i" -gt 20 ]; then kill -KILL $left 2>/dev/null; fi
     sleep 0.1
   done
   for p in "${lq_children[@]}"; do wait "$p" 2>/dev/null; done
@@ -161,8 +162,9 @@ stop_run() {
   # Their processes are gone: a stop only removes their files (and says
   # where a prefix kept with LQ_E2E_KEEP=1 stays).
   for state in build/wine-tests/tests/wine_session.env build/windows/tests/e2e/wine_session_*.env; do
-    [ ! -s "$state" ] || scripts/wine-session.sh stop "$state"
+    [ ! -s "$state" ] || scripts/wine-session.sh stop "$state" &
   done
+  wait
   rm -rf "$run_tmp"
 }
 
@@ -178,7 +180,7 @@ interrupted() {
   done
   # CTest writes its log under a temporary name (LOG.tmpXXXXX) until it
   # ends: what it wrote keeps the log's own name.
-  for tmp in "$logs"/*.tmp*; do
+  for tmp in "$logs"/*.tmp* build/*/Testing/Temporary/LastTest.log.tmp; do
     [ -e "$tmp" ] && mv -f "$tmp" "${tmp%.tmp*}"
   done
   summary
