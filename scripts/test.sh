@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, then builds and runs every
-# test layer side by side, and ends with a summary of the layers.
+# test layer side by side, and ends with a summary of the layers and the
+# count of tests passed and failed over all.
 set -euo pipefail
 usage="usage: scripts/test.sh
 
