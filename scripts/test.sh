@@ -47,8 +47,9 @@ started=$SECONDS
 
 # The layers build at once, each with its share of the CPUs.
 cpus=$(nproc 2>/dev/null || echo 2)
-jobs=${LQ_JOBS:-$(((cpus + ${#layers[@]} - 1) / ${#layers[@]}))}
+jobs=$(((cpus + ${#layers[@]} - 1) / ${#layers[@]}))
 [ "$jobs" -ge 2 ] || jobs=2
+jobs=${LQ_JOBS:-$jobs}
 windows_test_jobs=${LQ_JOBS:-$cpus}
 
 duration() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
