@@ -122,12 +122,41 @@ lq_descendants() {
   printf '%s\n' "${below[@]:1}"
 }
 
-# Whether the process with this pid still runs (a zombie has ended).
-lq_alive() {
+# lq_process_state PID: the process's state letter (R, S, T, Z...), or
+# nothing and status 1 once it is gone. The name in the stat line may hold
+# spaces and parentheses, so the fields are read after its last ")".
+lq_process_state() {
   local stat
   stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
   stat=${stat##*) }
-  [ "${stat%% *}" != Z ]
+  echo "${stat%% *}"
+}
+
+# Whether the process with this pid still runs. A zombie has ended; bash
+# reaps its own children as they end, so a child may be gone already.
+lq_alive() { local state; state=$(lq_process_state "$1") && [ "$state" != Z ]; }
+
+# lq_processes_with NAME=VALUE [PROGRAM]: the pids of the processes whose
+# environment has NAME set to VALUE or to a path below it: a Wine session's
+# own (its WINEPREFIX), wherever they went, or a run's children (its
+# TMPDIR). With PROGRAM (a bash regular expression) only those whose
+# program, the first word of their command line, matches it: Wine shows a
+# program's Windows path there (C:\windows\system32\services.exe), its
+# server the Unix one. The program is read first: it is one short read,
+# where an environment is a hundred, so that a scan on a busy machine
+# still sees a program that is open for a fraction of a second.
+lq_processes_with() {
+  local p line program
+  for p in /proc/[0-9]*; do
+    if [ -n "${2:-}" ]; then
+      program=
+      IFS= read -r -d '' program 2>/dev/null <"$p/cmdline" || true
+      [[ $program =~ $2 ]] || continue
+    fi
+    while IFS= read -r -d '' line; do
+      case $line in "$1" | "$1"/*) echo "${p#/proc/}"; break ;; esac
+    done 2>/dev/null <"$p/environ"
+  done 2>/dev/null || true
 }
 
 lq_any_alive() {

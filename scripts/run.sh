@@ -29,6 +29,12 @@ headless=1
 if [ -n "${DISPLAY:-}" ] && [ "${LQ_HEADLESS:-0}" != 1 ]; then headless=0; fi
 
 lq_run bash scripts/install-deps.sh
+# A first run's install-deps makes the Japanese locale after this shell has
+# read the machine's locales: the session's LC_ALL would meet "cannot change
+# locale" here. Started again, the shell reads them anew (once).
+if [ -n "$( (LC_ALL=ja_JP.UTF-8) 2>&1)" ] && [ "${LQ_RUN_RESTARTED:-0}" != 1 ]; then
+  exec env LQ_RUN_RESTARTED=1 bash "$root/scripts/run.sh"
+fi
 lq_need wine winepath iconv lnkinfo
 if [ $headless = 1 ]; then
   lq_need xdotool import

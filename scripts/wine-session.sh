@@ -13,7 +13,8 @@ usage="usage: wine-session.sh start STATE [--arch win32|win64] [--code-page 932|
 
 start  Makes the session and writes STATE, a shell file that exports its
        environment (DISPLAY, WINEPREFIX, WINEARCH, LC_ALL, WINEDEBUG,
-       WINEDLLOVERRIDES) for \`. STATE\`. Without --prefix the prefix is a
+       WINEDLLOVERRIDES, and TMPDIR, where Wine keeps its server's socket)
+       for \`. STATE\`. Without --prefix the prefix is a
        fresh one in a temporary folder, removed at stop; with it, DIR is used
        (and made, if it holds no prefix yet) and kept. Without --display a
        virtual X server of its own is started; with it, the caller's DISPLAY
@@ -23,10 +24,14 @@ start  Makes the session and writes STATE, a shell file that exports its
        that fails or is interrupted half way leaves nothing behind: no X
        server, no wineserver, no temporary folder, no half-made prefix (one
        that a killed start left is made again next time).
-run    Runs a Windows program in the session and waits for it. Unix paths
-       among the arguments become Z: paths; its output and messages, in the
-       ANSI code page 932 (the session's, or the program's own by its
-       manifest), come out as UTF-8. Exits with the program's code.
+run    Runs a Windows program in the session and waits for it. An argument
+       that begins with / and names a file or folder that exists becomes
+       its Z: path; any other stays as it is, so that a Windows switch
+       (cmd /c) reaches the program as written (one that is also the name
+       of a folder, such as /tmp, goes in capitals: /TMP). Its output and
+       messages, in the ANSI code page 932 (the session's, or the program's
+       own by its manifest), come out as UTF-8. Exits with the program's
+       code.
 stop   Ends the session: Wine's processes, the X server, the temporary folder
        and STATE.
 
@@ -125,19 +130,10 @@ remove_prefix() {
   rm -rf "$1"
 }
 
-# Wine's processes of this session's prefix: those run by Wine's loader or
-# server whose environment names exactly this WINEPREFIX (the scripts that
-# started the session name it too).
-prefix_processes() {
-  local p line exe
-  for p in /proc/[0-9]*; do
-    exe=$(readlink "$p/exe" 2>/dev/null) || continue
-    case ${exe##*/} in wine*) ;; *) continue ;; esac
-    while IFS= read -r -d '' line; do
-      [ "$line" = "WINEPREFIX=$WINEPREFIX" ] && { echo "${p#/proc/}"; break; }
-    done 2>/dev/null <"$p/environ"
-  done 2>/dev/null || true
-}
+# Wine's processes of this session's prefix: those whose environment names
+# this WINEPREFIX and whose program is Wine's (a Windows path, or Wine's
+# loader or server); the scripts that started the session name it too.
+prefix_processes() { lq_processes_with "WINEPREFIX=$WINEPREFIX" '^[A-Za-z]:\\|wine'; }
 
 # Ends what the state file's session started; safe on a half-made one.
 # With "drop" the prefix goes too, with the folder Wine keeps for it in TMPDIR.
@@ -279,6 +275,9 @@ start)
     printf 'session_kept_for_a_look=%q\n' "$kept_for_a_look"
     printf 'export DISPLAY=%q WINEPREFIX=%q WINEARCH=%q\n' "$DISPLAY" "$WINEPREFIX" "$WINEARCH"
     printf 'export LC_ALL=%q WINEDEBUG=%q WINEDLLOVERRIDES=%q\n' "$LC_ALL" "$WINEDEBUG" "$WINEDLLOVERRIDES"
+    # Wine finds the session's server through TMPDIR: a run or a stop from
+    # a caller with another TMPDIR would not find it.
+    printf 'export TMPDIR=%q\n' "${TMPDIR:-/tmp}"
   } >"$state"
   started=1
   echo "Wine session: $arch prefix $WINEPREFIX, code page $code_page, display $DISPLAY"
@@ -287,10 +286,11 @@ run)
   [ $# -ge 1 ] || lq_bad_usage "run: no PROGRAM given"
   [ -s "$state" ] || { echo "$lq_script: no Wine session ($state); start one first" >&2; exit 1; }
   . "$state"
-  # Unix paths among the arguments become Z: paths.
+  # Unix paths that exist among the arguments become Z: paths; Windows
+  # switches (/c) stay.
   args=()
   for a in "$@"; do
-    case $a in /*) args+=("Z:${a//\//\\}") ;; *) args+=("$a") ;; esac
+    if [[ $a == /* ]] && [ -e "$a" ]; then args+=("Z:${a//\//\\}"); else args+=("$a"); fi
   done
   out=$(mktemp "$session_dir/run.XXXXXX")
   lq_at_exit 'rm -f "$out" "$out.err"'

@@ -16,12 +16,13 @@
 #                behind; a second driver refuses while one runs
 set -euo pipefail
 groups='whole_run|refusals|leftovers|interrupted'
-usage() { echo "usage: $0 $groups STATE E2E_DRIVER LQ_SETUP VERSION   (STATE: a session of scripts/wine-session.sh)"; }
-bad_usage() { echo "$0: $*" >&2; usage >&2; exit 2; }
-case ${1:-} in -h|--help) usage; exit 0 ;; esac
-[ $# -eq 5 ] || bad_usage "expected 5 arguments, got $#${1:+: $*}"
+usage="usage: $0 $groups STATE E2E_DRIVER LQ_SETUP VERSION   (STATE: a session of scripts/wine-session.sh)"
+# The checks, and the scripts' way with usage (lq_usage, lq_bad_usage).
+. "$(dirname "$0")/../support/check.sh"
+case ${1:-} in -h|--help) [ $# -eq 1 ] || lq_bad_usage "unexpected argument: $2"; lq_usage ;; esac
+[ $# -eq 5 ] || lq_bad_usage "expected 5 arguments, got $#${1:+: $*}"
 group=$1 state=$2 driver=$3 tool=$4 version=$5
-case "|$groups|" in *"|$group|"*) ;; *) bad_usage "unknown group: $group" ;; esac
+case "|$groups|" in *"|$group|"*) ;; *) lq_bad_usage "unknown group: $group" ;; esac
 session=$(cd "$(dirname "$0")/../../scripts" && pwd)/wine-session.sh
 run() { "$session" run "$state" "$@"; }
 prefix=$(. "$state" 2>/dev/null && echo "$WINEPREFIX")
@@ -30,8 +31,6 @@ drive_c="$prefix/drive_c"
 root="$drive_c/lq e2e"
 first=$(run "$driver" --list | tr -d '\r' | head -n 1)
 second=$(run "$driver" --list | tr -d '\r' | sed -n 2p)
-
-. "$(dirname "$0")/../support/check.sh"
 
 # The processes of this session only (other sessions on the machine are
 # not ours to touch) whose program matches the pattern $1.

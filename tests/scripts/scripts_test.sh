@@ -7,22 +7,22 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 checkout=$(cd "$here/../.." && pwd)
-usage() {
-  echo "usage: tests/scripts/scripts_test.sh GROUP LQ_SETUP_EXE"
-  echo "GROUP: $(sed -n 's/^\([a-z_]*\) .*/\1/p' "$here/groups" | tr '\n' ' ')(tests/scripts/groups says what each checks)"
-}
-refuse() { echo "scripts_test.sh: $*" >&2; usage >&2; exit 2; }
+usage="usage: tests/scripts/scripts_test.sh GROUP LQ_SETUP_EXE
+GROUP: $(sed -n 's/^\([a-z_]*\) .*/\1/p' "$here/groups" | tr '\n' ' ')(tests/scripts/groups says what each checks)"
+# The checks, and the scripts' way with usage (lq_usage, lq_bad_usage).
+. "$here/../support/check.sh"
 case ${1:-} in
-  -h|--help) [ $# = 1 ] || refuse "unexpected argument: $2"; usage; exit 0 ;;
-  -*) refuse "unknown argument: $1" ;;
+  -h|--help) [ $# = 1 ] || lq_bad_usage "unexpected argument: $2"; lq_usage ;;
+  -*) lq_bad_usage "unknown argument: $1" ;;
 esac
-[ $# = 2 ] || refuse "expected a group and the lq_setup.exe to run, got $# argument(s)"
+[ $# = 2 ] || lq_bad_usage "expected a group and the lq_setup.exe to run, got $# argument(s)"
 group=$1
-grep -q "^$group " "$here/groups" || refuse "unknown group: $group"
-[ -f "$2" ] || refuse "no lq_setup.exe at $2"
+grep -q "^$group " "$here/groups" || lq_bad_usage "unknown group: $group"
+[ -f "$2" ] || lq_bad_usage "no lq_setup.exe at $2"
 exe=$(realpath "$2")
 
-work=$(realpath -m "${LQ_TEST_WORK:-$PWD/scripts_test_$group}")
+# In TMPDIR, where the test command's Ctrl-C finds what it holds.
+work=$(realpath -m "${LQ_TEST_WORK:-$(mktemp -d "${TMPDIR:-/tmp}/lq_scripts_test_$group.XXXXXX")}")
 rm -rf "$work"
 mkdir -p "$work/tmp"
 copy="$work/my work/ツール/lq"
@@ -38,7 +38,6 @@ unset DISPLAY LQ_E2E_KEEP LQ_WINEPREFIX LQ_EXE LQ_SCREENSHOT LQ_SCREENSHOT_MESSA
 scripts=(scripts/install-deps.sh scripts/release.sh scripts/run.sh scripts/screenshot.sh
          scripts/test.sh scripts/wine-session.sh bench/run.sh tests/scripts/scripts_test.sh)
 
-. "$checkout/tests/support/check.sh"
 trap 'on_exit' EXIT
 on_exit() {
   # Whatever a failed case left running goes, and the work folder with it.
@@ -166,26 +165,45 @@ CASES
 # Starts a command in a process group of its own with SIGINT, SIGTERM and
 # SIGHUP heard, as a user's shell starts it in a terminal (a background
 # command of a script would ignore SIGINT); waits until a process of the
-# prefix $4 runs whose command line matches $3, $5 seconds more, then sends
-# $2 to the group, as Ctrl-C and a closed terminal do, and expects the
-# command to end within 10 s with exit code $6.
+# prefix $4 runs whose program matches $3 (a bash regular expression, any
+# case), then until the point $5 (a command that succeeds once the command
+# is there; a number: that many seconds more), then sends $2 to the group,
+# as Ctrl-C and a closed terminal do, and expects the command to end within
+# 10 s with exit code $6. A watch that never sees its program or its point
+# fails the case in one line, stops what it started and returns 1, as the
+# case's other checks would only repeat it.
 interrupt() {
-  local case=$1 signal=$2 pattern=$3 prefix=$4 settle=$5 expected_rc=$6
+  local case=$1 signal=$2 pattern=$3 prefix=$4 point=$5 expected_rc=$6
   shift 6
   set -m
   env --default-signal=INT,TERM,HUP "$@" >"$work/out" 2>&1 </dev/null &
-  local pid=$! i p seen=0
+  local pid=$! i seen= waited=$SECONDS missed=
   set +m
-  for i in $(seq 600); do
-    for p in $(processes_of "$prefix"); do
-      if tr '\0' ' ' 2>/dev/null <"/proc/$p/cmdline" | grep -qi -- "$pattern"; then seen=1; break; fi
-    done
-    [ $seen = 1 ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
+  # Up to 300 s, as a busy machine may take minutes to come to it. The
+  # program is read first, one short read of each process, and the
+  # environment only of those it matches: reading every environment took
+  # longer than a first wineboot on a busy machine.
+  while [ -z "$seen" ] && [ $((SECONDS - waited)) -lt 300 ] && alive "$pid"; do
+    seen=$(shopt -s nocasematch; processes_with "WINEPREFIX=$prefix" "$pattern")
+    [ -n "$seen" ] || sleep 0.1
   done
-  [ $seen = 1 ] || { fail "$case: never saw $pattern running"; cat "$work/out"; }
-  sleep "$settle"
+  if [ -z "$seen" ]; then
+    missed="never saw $pattern running"
+  elif [[ $point =~ ^[0-9.]+$ ]]; then
+    sleep "$point"
+  else
+    until "$point"; do
+      alive "$pid" && [ $((SECONDS - waited)) -lt 300 ] || { missed="never came to the point $point"; break; }
+      sleep 0.1
+    done
+  fi
+  if [ -n "$missed" ]; then
+    missed="$missed in $((SECONDS - waited)) s"
+    alive "$pid" || missed="$missed (it ended first: $(tail -1 "$work/out"))"
+    fail "$case: $missed; the case stops there"
+    stop_case "$pid"
+    return 1
+  fi
   local start=$SECONDS rc=0
   kill "-$signal" -- "-$pid" 2>/dev/null || true
   # One that does not listen is stopped after 120 s.
@@ -197,6 +215,43 @@ interrupt() {
   # signal would take the 60 s the scripts give it before they kill it.
   [ $((SECONDS - start)) -le 50 ] || fail "$case: took $((SECONDS - start)) s to stop after SIG$signal"
   sed 's/^/  | /' "$work/out"
+}
+
+# Kills what still runs in the work folder's prefixes (Wine's services may
+# still be starting one another: up to 60 s).
+kill_left() {
+  local left
+  for _ in $(seq 600); do
+    left=$(processes_of "$work")
+    [ -n "$left" ] || break
+    kill -KILL $left 2>/dev/null || true
+    sleep 0.1
+  done
+}
+
+# Stops what a case started with its process group $1 (SIGTERM, then after
+# 60 s SIGKILL), and whatever of it still runs in the work folder's
+# prefixes, and empties TMPDIR and the state file, so that the next case
+# starts from nothing.
+stop_case() {
+  kill -TERM -- "-$1" 2>/dev/null || true
+  for _ in $(seq 600); do alive "$1" || break; sleep 0.1; done
+  kill -KILL -- "-$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+  kill_left
+  rm -rf "${TMPDIR:?}"/* "$work/state"
+  # A prefix the case was making goes too; a whole one stays for the next.
+  if [ -e "$prefix/lq-prefix-incomplete" ]; then rm -rf "$prefix"; fi
+}
+
+# The points at which the cases send their signal: wineboot has begun to
+# make the prefix (a fresh one in TMPDIR, or the run's), and run.sh's dialog
+# is on its screen.
+making_fresh_prefix() { compgen -G "$TMPDIR/lq_wine.*/prefix/drive_c/windows" >/dev/null; }
+making_prefix() { [ -d "$prefix/drive_c/windows" ]; }
+dialog_shown() {
+  local state=$copy/build/run/session.env
+  [ -s "$state" ] && (. "$state" && xdotool search --onlyvisible --class lq_setup.exe) >/dev/null 2>&1
 }
 
 # Whether $1 is a whole prefix (made to its end, nothing else in it).
@@ -214,8 +269,8 @@ group_interrupt() {
   for row in "INT|130" "HUP|129"; do
     IFS='|' read -r signal status <<<"$row"
     echo "- wine-session.sh start, SIG$signal while wineboot makes a fresh prefix"
-    interrupt "start/wineboot/SIG$signal" "$signal" wineboot "$TMPDIR" 2 "$status" \
-      bash "$copy/scripts/wine-session.sh" start "$work/state"
+    interrupt "start/wineboot/SIG$signal" "$signal" wineboot "$TMPDIR" making_fresh_prefix "$status" \
+      bash "$copy/scripts/wine-session.sh" start "$work/state" || continue
     [ ! -s "$work/state" ] || fail "start/wineboot/SIG$signal: the state file was written"
     expect_clean "start/wineboot/SIG$signal"
   done
@@ -223,16 +278,18 @@ group_interrupt() {
   for row in "TERM|143" "HUP|129"; do
     IFS='|' read -r signal status <<<"$row"
     echo "- run.sh, SIG$signal to its process group while wineboot makes its first prefix"
-    interrupt "run.sh/wineboot/SIG$signal" "$signal" wineboot "$prefix" 2 "$status" \
-      env LQ_HEADLESS=1 LQ_EXE="$exe" LQ_WINEPREFIX="$prefix" bash "$copy/scripts/run.sh"
+    interrupt "run.sh/wineboot/SIG$signal" "$signal" wineboot "$prefix" making_prefix "$status" \
+      env LQ_HEADLESS=1 LQ_EXE="$exe" LQ_WINEPREFIX="$prefix" bash "$copy/scripts/run.sh" || continue
     [ ! -e "$prefix" ] || fail "run.sh/wineboot/SIG$signal: the half-made prefix is still there: $(ls -A "$prefix")"
     expect_clean "run.sh/wineboot/SIG$signal"
   done
 
   echo "- wine-session.sh start --prefix, killed (SIGKILL, no trap runs) while wineboot makes the prefix"
-  interrupt "start --prefix/wineboot/SIGKILL" KILL wineboot "$prefix" 2 137 \
-    bash "$copy/scripts/wine-session.sh" start "$work/state" --prefix "$prefix"
-  kill_leftovers
+  interrupt "start --prefix/wineboot/SIGKILL" KILL wineboot "$prefix" making_prefix 137 \
+    bash "$copy/scripts/wine-session.sh" start "$work/state" --prefix "$prefix" || return
+  # What a killed start leaves running goes, as a reboot would take it
+  # (Wine's services may still be starting one another: up to 60 s).
+  kill_left
   rm -rf "${TMPDIR:?}"/* "$work/state"
   [ -e "$prefix/lq-prefix-incomplete" ] || fail "the killed start left its prefix unmarked: $(ls -A "$prefix" 2>&1)"
 
@@ -249,11 +306,42 @@ group_interrupt() {
   expect_clean "start on a half-made prefix" "$server"
 
   echo "- run.sh, SIGINT while the dialog is open"
-  interrupt "run.sh/dialog" INT lq_setup.exe "$prefix" 0.5 130 \
-    env LQ_HEADLESS=1 LQ_EXE="$exe" LQ_WINEPREFIX="$prefix" bash "$copy/scripts/run.sh"
+  interrupt "run.sh/dialog" INT 'lq_setup\.exe' "$prefix" dialog_shown 130 \
+    env LQ_HEADLESS=1 LQ_EXE="$exe" LQ_WINEPREFIX="$prefix" bash "$copy/scripts/run.sh" || return
   ! grep -q '設定する:' "$work/out" || fail "run.sh/dialog: the signal came after the dialog had closed"
   expect_whole_prefix "run.sh/dialog" "$prefix"
   expect_clean "run.sh/dialog" "$server"
+}
+
+# wine-session.sh run's arguments as the program gets them: Windows
+# switches as written, an existing Unix path (with a space and Japanese in
+# it) as its Z: path, one that does not exist as written; and the session's
+# own TMPDIR used by a run and a stop from a caller with another.
+group_session_run() {
+  local file="$copy/ある file.txt" elsewhere=$work/elsewhere args want got rc
+  printf 'hello\r\n' >"$file"
+  mkdir -p "$elsewhere"
+  bash "$copy/scripts/wine-session.sh" start "$work/state" >"$work/out" 2>&1 ||
+    { sed 's/^/  | /' "$work/out"; fail "no Wine session"; return; }
+  # (the arguments, @FILE@ for the file; what the program prints)
+  while IFS='|' read -r args want; do
+    read -ra words <<<"$args"
+    words=("${words[@]//@FILE@/$file}")
+    rc=0
+    got=$(TMPDIR=$elsewhere bash "$copy/scripts/wine-session.sh" run "$work/state" "${words[@]}" 2>"$work/err" |
+          tr -d '\r') || rc=$?
+    [ "$rc" = 0 ] || fail "run $args: exit $rc: $(cat "$work/err")"
+    [ "$got" = "$want" ] || fail "run $args: the program printed \"$got\", expected \"$want\""
+  done <<'CASES'
+cmd /c echo x|x
+cmd /C echo /no/such/folder /c|/no/such/folder /c
+cmd /c type @FILE@|hello
+CASES
+  TMPDIR=$elsewhere bash "$copy/scripts/wine-session.sh" stop "$work/state" ||
+    fail "stop from another TMPDIR: exit $?"
+  [ -z "$(ls -A "$elsewhere")" ] || fail "run and stop from another TMPDIR left there: $(ls -A "$elsewhere")"
+  rm -rf "$elsewhere" "$file"
+  expect_clean "stop from another TMPDIR"
 }
 
 # The long form of a Windows path, as Wine itself maps it to this side
@@ -368,8 +456,18 @@ if [ "${LQ_FAKE_STEP:-}" = "$preset:hang" ]; then
   echo "hanging" >>"$log.tmp0a1b2"
   sleep 300 & wait
 fi
+if [ "${LQ_FAKE_STEP:-}" = "$preset:sessions" ]; then
+  # Real Wine sessions where the end-to-end tests keep theirs: one whole,
+  # one still being made when the signal comes.
+  mkdir -p build/windows/tests/e2e
+  scripts/wine-session.sh start build/windows/tests/e2e/wine_session_win32_1.env >>"$log.tmp0a1b2" 2>&1
+  scripts/wine-session.sh start build/windows/tests/e2e/wine_session_win32_2.env >>"$log.tmp0a1b2" 2>&1 &
+  echo "hanging" >>"$log.tmp0a1b2"
+  sleep 300 & wait
+fi
 if [ "${LQ_FAKE_STEP:-}" = "$preset:tests" ]; then
-  echo "75% tests passed, 1 tests failed out of 4" >>"$log.tmp0a1b2"; rc=8
+  printf '%s\n' "75% tests passed, 1 tests failed out of 4" "" "The following tests FAILED:" \
+    "	  3 - $preset.some_group.case_2 (Failed)" "Errors while running CTest" >>"$log.tmp0a1b2"; rc=8
 else
   # As CTest writes it to a terminal: coloured.
   printf '\033[0;32m100%% tests passed\033[0;0m, 0 tests failed out of 4\n' >>"$log.tmp0a1b2"; rc=0
@@ -386,8 +484,8 @@ group_test_summary() {
   fake_tools
   local step command want_rc want_summary want_err signal rc pid got want left
   # (the failing step, what runs, the signal sent, exit status, the summary
-  # lines in order, a line on stderr)
-  while IFS='|' read -r step command signal want_rc want_summary want_err; do
+  # lines in order, a line on stderr, the last line)
+  while IFS='|' read -r step command signal want_rc want_summary want_err want_count; do
     local case="$command, ${step:-nothing} failing${signal:+, SIG$signal}"
     echo "- $case"
     rm -rf "$copy/build"
@@ -415,7 +513,7 @@ group_test_summary() {
     sed 's/^/  | /' "$work/out"
     # The summary's lines, blanks squeezed, times as TIME.
     got=$(sed -n '/^== summary/,$p' "$work/out" | tr -s ' ' | sed 's/^ //; s/ [0-9]*m[0-9][0-9]s$/ TIME/' |
-          grep -v '^total \|^== summary' || true)
+          grep -v '^total \|^== summary\|^[0-9]* passed, [0-9]* failed$' || true)
     want=$(tr ';' '\n' <<<"$want_summary")
     [ "$got" = "$want" ] || {
       fail "$case: the summary is not what happened:"
@@ -431,7 +529,16 @@ group_test_summary() {
     case $step in
       *:configure|*:build) grep -q "fake cmake: ${step#*:} of ${step%%:*} failed" "$work/out" ||
                              fail "$case: the failed step's output is not shown" ;;
+      *:tests)
+        # The failed test by its name, and the command that runs it alone;
+        # not the whole log.
+        grep -q "^ *${step%%:*}\.some_group\.case_2 (Failed) *ctest --preset ${step%%:*} -R '^${step%%:*}\\\.some_group\\\.case_2\$'$" \
+          "$work/out" || fail "$case: the failed test and how to run it alone are not named"
+        ! grep -q "^Test project" "$work/out" || fail "$case: the whole CTest log is shown" ;;
     esac
+    # The last line: the count over all layers, as test runners end.
+    [ "$(tail -1 "$work/out")" = "$want_count" ] ||
+      fail "$case: the last line is \"$(tail -1 "$work/out")\", expected \"$want_count\""
     # A log that CTest was still writing keeps its name and what it holds.
     left=$(cd "$copy/build/test-logs" && ls | grep '\.tmp' || true)
     [ -z "$left" ] || fail "$case: left in build/test-logs: $left"
@@ -440,12 +547,12 @@ group_test_summary() {
         fail "$case: the interrupted layer's log is gone: $(ls "$copy/build/test-logs")"
     fi
   done <<'CASES'
-|scripts/test.sh||0|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz passed 4 of 4 tests TIME;wine-tests passed 4 of 4 tests TIME;windows passed 4 of 4 tests TIME|
-sanitize:tests|scripts/test.sh||1|host passed 4 of 4 tests TIME;sanitize failed 3 of 4 tests TIME;fuzz passed 4 of 4 tests TIME;wine-tests passed 4 of 4 tests TIME;windows passed 4 of 4 tests TIME|test: a layer failed; see its output above, or build/test-logs/
-fuzz:configure|scripts/test.sh||1|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz failed to configure TIME;wine-tests passed 4 of 4 tests TIME;windows passed 4 of 4 tests TIME|test: a layer failed; see its output above, or build/test-logs/
-wine-tests:build|.ci/run||1|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz passed 4 of 4 tests TIME;wine-tests failed to build TIME;windows passed 4 of 4 tests TIME|test: a layer failed; see its output above, or build/test-logs/
-windows:hang|scripts/test.sh|INT|130|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz passed 4 of 4 tests TIME;wine-tests passed 4 of 4 tests TIME;windows interrupted TIME|test: interrupted
-windows:hang|.ci/run|HUP|129|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz passed 4 of 4 tests TIME;wine-tests passed 4 of 4 tests TIME;windows interrupted TIME|test: interrupted
+|scripts/test.sh||0|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz passed 4 of 4 tests TIME;wine-tests passed 4 of 4 tests TIME;windows passed 4 of 4 tests TIME||20 passed, 0 failed
+sanitize:tests|scripts/test.sh||1|host passed 4 of 4 tests TIME;sanitize failed 3 of 4 tests TIME;fuzz passed 4 of 4 tests TIME;wine-tests passed 4 of 4 tests TIME;windows passed 4 of 4 tests TIME|test: a layer failed; see its output above, or build/test-logs/|19 passed, 1 failed
+fuzz:configure|scripts/test.sh||1|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz failed to configure TIME;wine-tests passed 4 of 4 tests TIME;windows passed 4 of 4 tests TIME|test: a layer failed; see its output above, or build/test-logs/|16 passed, 1 failed
+wine-tests:build|.ci/run||1|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz passed 4 of 4 tests TIME;wine-tests failed to build TIME;windows passed 4 of 4 tests TIME|test: a layer failed; see its output above, or build/test-logs/|16 passed, 1 failed
+windows:hang|scripts/test.sh|INT|130|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz passed 4 of 4 tests TIME;wine-tests passed 4 of 4 tests TIME;windows interrupted TIME|test: interrupted|16 passed, 1 failed
+windows:hang|.ci/run|HUP|129|host passed 4 of 4 tests TIME;sanitize passed 4 of 4 tests TIME;fuzz passed 4 of 4 tests TIME;wine-tests passed 4 of 4 tests TIME;windows interrupted TIME|test: interrupted|16 passed, 1 failed
 CASES
   expect_clean test_summary
 }
@@ -474,18 +581,6 @@ reap() {
   rc=0
   wait "$pid" || rc=$?
   return $status
-}
-
-# What a killed start left running goes, as a reboot would take it (Wine's
-# services may still be starting one another: up to 60 s).
-kill_leftovers() {
-  local left
-  for _ in $(seq 600); do
-    left=$(processes_of "$work")
-    [ -n "$left" ] || break
-    kill -KILL $left 2>/dev/null || true
-    sleep 0.1
-  done
 }
 
 # A program put first on PATH as $work/held-bin/$1, in place of the one of
@@ -615,7 +710,7 @@ group_session_stop() {
     [ ! -e "$work/state" ] || fail "$case: the state file is still there"
     expect_clean "$case"
     # What a stop cut short left goes before the next case.
-    kill_leftovers
+    kill_left
     rm -rf "${TMPDIR:?}"/* "$work/state"
   fi
 
@@ -660,7 +755,7 @@ group_prefix_mark() {
   await "$case" "regedit run after wineboot" test -e "$work/held" || sed 's/^/  | /' "$work/out"
   kill -KILL -- "-$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  kill_leftovers
+  kill_left
   rm -rf "${TMPDIR:?}"/* "$work/state"
   [ -e "$prefix/lq-prefix-incomplete" ] ||
     fail "$case: the prefix is not marked half made: the next start takes it for whole, without its fonts"
@@ -678,6 +773,56 @@ group_prefix_mark() {
   # The kept prefix keeps Wine's server folder in TMPDIR.
   server=$(cat "$prefix/wineserver" 2>/dev/null || echo none)
   expect_clean "$case" "$server"
+}
+
+# test.sh stopped as a user stops it while Wine sessions of its layers run,
+# one of them half made: the fake windows layer starts them where the
+# end-to-end tests keep theirs.
+group_test_interrupt() {
+  fake_tools
+  local signal want_rc pid rc start left sessions=$copy/build/windows/tests/e2e
+  for row in "INT|130" "HUP|129"; do
+    IFS='|' read -r signal want_rc <<<"$row"
+    local case="test.sh, SIG$signal while its sessions run"
+    echo "- $case"
+    rm -rf "$copy/build"
+    set -m
+    PATH=$fake_path LQ_FAKE_STEP=windows:sessions env --default-signal=INT,TERM,HUP \
+      bash "$copy/scripts/test.sh" >"$work/out" 2>"$work/err" </dev/null &
+    pid=$!
+    set +m
+    # Up to 600 s for the first session to be whole and the second's prefix
+    # begun (a busy machine takes minutes), and the other layers to end.
+    start=$SECONDS
+    until [ -s "$sessions/wine_session_win32_1.env" ] &&
+          [ "$(compgen -G "$TMPDIR/lq_test.*/lq_wine.*/prefix/drive_c/windows" | wc -l)" -ge 2 ] &&
+          [ "$(grep -c '^== [a-z-]* passed' "$work/out")" = 4 ]; do
+      if ! alive "$pid" || [ $((SECONDS - start)) -gt 600 ]; then
+        fail "$case: its sessions never ran in $((SECONDS - start)) s: $(tail -3 "$copy"/build/test-logs/windows-ctest.log* 2>&1)"
+        break
+      fi
+      sleep 0.1
+    done
+    start=$SECONDS rc=0
+    kill "-$signal" -- "-$pid" 2>/dev/null || true
+    for _ in $(seq 1200); do alive "$pid" || break; sleep 0.1; done
+    kill -KILL -- "-$pid" 2>/dev/null || true
+    wait "$pid" || rc=$?
+    sed 's/^/  | /' "$work/out" "$work/err"
+    echo "  (stopped in $((SECONDS - start)) s)"
+    [ "$rc" = "$want_rc" ] || fail "$case: exit $rc, expected $want_rc"
+    # Seconds on an idle machine; a stop that waited for the tests to
+    # clean up on a busy one took 83 s.
+    [ $((SECONDS - start)) -le 30 ] || fail "$case: took $((SECONDS - start)) s to stop"
+    [ "$(grep -c 'interrupted' "$work/err")" = 2 ] ||
+      fail "$case: not said once what it does, and once at the summary: $(grep interrupted "$work/err")"
+    grep -q '^test.sh: interrupted: stopping ' "$work/err" || fail "$case: it does not say what it is doing"
+    # Nothing of the sessions runs (no Wine process, no X server), and the
+    # build folder holds the logs alone.
+    left=$(cd "$copy/build" && find . -type f ! -path './test-logs/*')
+    [ -z "$left" ] || fail "$case: left in the build folder: $left"
+    expect_clean "$case"
+  done
 }
 
 declare -F "group_$group" >/dev/null || { echo "scripts_test.sh: group $group has no checks" >&2; exit 2; }
