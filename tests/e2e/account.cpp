@@ -644,7 +644,8 @@ static void FindWineSettings(std::string *list)
         if (WineKeyIsTheDrivers(i))
             leftovers.wineKey[i] = TRUE;
         else
-            AddSetUp(list, SET_UP_WINE_SETTINGS, std::string("Wine's settings for ") + LoadOrderPrograms[i] + " HKCU\\" + key);
+            AddSetUp(list, SET_UP_WINE_SETTINGS,
+                     std::string("Wine's settings for ") + LoadOrderPrograms[i] + " HKCU\\" + key);
     }
 }
 

@@ -38,6 +38,14 @@ static std::wstring ExactPath(const std::wstring &path)
     return std::wstring(L"\\\\?\\") + longPath;
 }
 
+// A handle to the entry itself for its attributes (on Windows the link,
+// not its target), whoever else has it open.
+static HANDLE OpenEntry(const std::wstring &path)
+{
+    return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, NULL);
+}
+
 // Whether two exact paths name one file or folder: the same volume and
 // file index.
 static BOOL SameFile(const std::wstring &a, const std::wstring &b)
@@ -45,9 +53,7 @@ static BOOL SameFile(const std::wstring &a, const std::wstring &b)
     BY_HANDLE_FILE_INFORMATION info[2];
     const std::wstring *paths[2] = { &a, &b };
     for (int i = 0; i < 2; i++) {
-        HANDLE hFile = CreateFileW(paths[i]->c_str(), FILE_READ_ATTRIBUTES,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING,
-                                   FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, NULL);
+        HANDLE hFile = OpenEntry(*paths[i]);
         if (hFile == INVALID_HANDLE_VALUE)
             return FALSE;
         BOOL read = GetFileInformationByHandle(hFile, &info[i]);
@@ -91,8 +97,7 @@ static std::wstring Trimmed(const std::wstring &path)
 static BOOL ReachedDirectly(const std::wstring &path)
 {
     wchar_t final[MAX_PATH + 8];
-    HANDLE hFile = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               NULL, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    HANDLE hFile = OpenEntry(path);
     if (hFile == INVALID_HANDLE_VALUE)
         return FALSE;
     DWORD length = GetFinalPathNameByHandleW(hFile, final, MAX_PATH + 8, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
