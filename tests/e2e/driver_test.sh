@@ -569,11 +569,17 @@ interrupted_after_set_up() {
   [ $rc = 0 ] || fail "the next run: exit code $rc; it said: $said"
 }
 
-# The second driver needs the first to hold its lock: the first writes its
-# working folder's mark once it holds it, and is then itself stopped
-# (SIGSTOP), so that it holds it however long the second takes. (Its tool,
-# stopped instead, could be one already ending on a busy machine, and a
-# driver whose tool does not answer gives up and lets go of its lock.)
+# The second driver needs the first to hold its lock, and no program of
+# the session stopped in its start-up: every Wine program takes Wine's font
+# mutex (\BaseNamedObjects\__WINE_FONT_MUTEX__) while it loads win32u, and
+# one stopped holding it holds up the start of every other, the second
+# driver too, until it ends (measured: a program holding it holds up
+# "e2e_driver --list" for as long). A tool stopped there, as a busy machine
+# makes likely, ends only when its driver gives up waiting for its window
+# and kills it, and that driver then lets go of its lock before the second
+# one asks for it. So the first driver itself is stopped (SIGSTOP), once
+# its working folder's mark shows that it holds the lock: it is past its
+# start-up then, and holds the lock however long the second one takes.
 interrupted_second_driver() {
   local started mark="$root/lq e2e driver.txt" driver_pid=
   echo "- a second driver while one runs: it refuses, and the first goes on undisturbed"
