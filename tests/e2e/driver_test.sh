@@ -474,10 +474,11 @@ leftovers() {
 
 # Starts the driver on a scenario in the background (its job in
 # $driver_job, its output in $driver_out) and stops (SIGSTOP) the first
-# tool it starts for which the command $2 (default: true) holds while the
-# tool is stopped; the tool's process id in $pid. Tools for which it does
-# not hold go on at once; tools already there (of a scenario before, still
-# ending) are not its. When no such tool comes before the driver ends (or
+# tool it starts for which the command $2 (default: true) holds when the
+# tool is seen; the tool's process id in $pid. The command is asked before
+# the stop, as it may start Wine programs, which a tool stopped in its
+# start-up would hold up (see interrupted_second_driver). Tools already
+# there (of a scenario before, still ending) are not its. When no such tool comes before the driver ends (or
 # within 120 s), it says so in one line, ends the driver it started and
 # returns 1: the case stops there.
 stop_tool_when() {
@@ -491,9 +492,10 @@ stop_tool_when() {
     for p in $(session_processes "$tools"); do
       case $seen in *" $p "*) continue ;; esac
       seen="$seen$p "
+      ${2:-true} || continue
       kill -STOP $p 2>/dev/null || continue
-      if ${2:-true}; then pid=$p; return 0; fi
-      kill -CONT $p 2>/dev/null || true
+      pid=$p
+      return 0
     done
     if ! kill -0 $driver_job 2>/dev/null; then
       fail "$1: the driver ended before its tool was seen${2:+ where $2}; the case stops here: $(tr -d '\r' <"$driver_out" | tail -n 3)"
