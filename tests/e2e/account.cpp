@@ -3,6 +3,7 @@
 #include "tests/e2e/account.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <aclapi.h>
@@ -23,6 +24,12 @@ static const char MarkName[] = "lq e2e driver.txt";
 static const char MarkText[] =
     "e2e_driver.exe made this folder for its tests and deletes it, with everything in it, when they end.\r\n";
 static const LPCSTR MenuKeys[2] = { ExpectedViewImageKey, ExpectedListImagesKey };
+// What the tool writes in each: the page in its folder, then the one-byte
+// "contexts" mask.
+static const struct {
+    LPCSTR pageName;
+    BYTE contexts;
+} MenuValues[2] = { { "lorviq.htm", 0x32 }, { "lorviq2.htm", 0x7F } };
 const char *const LoadOrderPrograms[2] = { "lq_setup.exe", "plant_control.exe" };
 
 // An empty data folder found at the start: the tool leaves one after an
@@ -33,17 +40,34 @@ static BOOL emptyDataFolderFound;
 static BOOL testRootClaimed, testRootMadeNow;
 static char testRootShort[MAX_PATH];
 
-BOOL Seam(LPCSTR fact)
+// The seam named fact, or with prefix given, the text after the first
+// seam that starts with it (in rest).
+static BOOL FindSeam(LPCSTR fact, BOOL prefix, char *rest, int size)
 {
-    char seams[128];
+    char seams[256];
     DWORD length = GetEnvironmentVariableA("LQ_E2E_SEAM", seams, sizeof(seams));
     if (!RunningUnderWine() || length == 0 || length >= sizeof(seams))
         return FALSE;
+    int factLength = lstrlenA(fact);
     for (char *word = strtok(seams, ", "); word != NULL; word = strtok(NULL, ", ")) {
-        if (!lstrcmpA(word, fact))
+        if (prefix && !StrCmpNA(word, fact, factLength)) {
+            lstrcpynA(rest, word + factLength, size);
+            return TRUE;
+        }
+        if (!prefix && !lstrcmpA(word, fact))
             return TRUE;
     }
     return FALSE;
+}
+
+BOOL Seam(LPCSTR fact)
+{
+    return FindSeam(fact, FALSE, NULL, 0);
+}
+
+BOOL SeamWith(LPCSTR prefix, char *rest, int size)
+{
+    return FindSeam(prefix, TRUE, rest, size);
 }
 
 static std::string SidText(PSID sid)
@@ -140,6 +164,16 @@ BOOL OnlyDriverRunning(char *detail, int size)
     return TRUE;
 }
 
+// The SID of the account next to account on the same machine or domain:
+// the same prefix, the relative id after its own.
+static std::string AnotherAccountOfThisMachine(const std::string &account)
+{
+    size_t dash = account.rfind('-');
+    char rid[16];
+    snprintf(rid, sizeof(rid), "%lu", strtoul(account.c_str() + dash + 1, NULL, 10) + 1);
+    return account.substr(0, dash + 1) + rid;
+}
+
 static BOOL FindTestRoot(char *detail, int size)
 {
     std::string account = AccountSid();
@@ -164,6 +198,8 @@ static BOOL FindTestRoot(char *detail, int size)
         return FALSE;
     }
     std::string owner = Seam("foreign-owner") ? "S-1-5-18" : FolderOwner(TestRoot);
+    if (Seam("other-account-owner"))
+        owner = AnotherAccountOfThisMachine(account);
     if (owner != account) {
         snprintf(detail, size, "%s belongs to %s, not to this account (%s)", TestRoot,
                  owner.empty() ? "an owner that cannot be read" : owner.c_str(), account.c_str());
@@ -255,8 +291,12 @@ static BOOL HeldForAMoment(DWORD error, int *tries)
 static std::string WhyItStayed(const std::string &stayed, DWORD error)
 {
     char programs[4 * MAX_PATH];
-    if (error == ERROR_CANT_RESOLVE_FILENAME)
+    if (error == ERROR_CANT_RESOLVE_FILENAME && RunningUnderWine())
         return stayed + " is a link that Wine would follow: remove the link itself on the Unix side (rm)";
+    // rmdir and del remove a link to a folder or a file and leave its target.
+    if (error == ERROR_CANT_RESOLVE_FILENAME)
+        return stayed + " is a link, or an entry the driver cannot tell from one: remove it yourself, "
+                        "with rmdir \"" + stayed + "\" if it is a folder or del \"" + stayed + "\" if a file";
     if (FindProgramsInTestRoot(programs, sizeof(programs)))
         return std::string("still running from it: ") + programs + ": close its window (or end it in Task Manager)";
     return stayed + " is held or not the account's to delete: close what uses it";
@@ -280,7 +320,7 @@ void ReleaseTestRoot(BOOL onlyMadeNow)
     std::string stayed;
     if (!testRootClaimed || (onlyMadeNow && !testRootMadeNow))
         return;
-    if (!DeleteFolderTree(TestRoot, &stayed)) {
+    if (!DeleteMarkedFolder(TestRoot, MarkName, &stayed)) {
         DWORD error = GetLastError();
         printf("e2e: %s could not be removed (error %lu); %s, then delete %s by hand\n", TestRoot, error,
                WhyItStayed(stayed, error).c_str(), TestRoot);
@@ -322,10 +362,16 @@ static BOOL SameValue(const RegRead &a, const RegRead &b)
     return a.exists && b.exists && a.type == b.type && a.data == b.data;
 }
 
+// Whether value holds text as the driver writes it: REG_SZ, with its
+// terminating zero and nothing after it.
+static BOOL HoldsText(const RegRead &value, LPCSTR text)
+{
+    return value.exists && value.type == REG_SZ && value.data == std::string(text, lstrlenA(text) + 1);
+}
+
 static BOOL RecordIsTheDrivers(void)
 {
-    RegRead mark = ReadRegValue(RecordKey, RecordMarkName);
-    return mark.exists && mark.type == REG_SZ && !lstrcmpA(mark.data.c_str(), RecordMark);
+    return HoldsText(ReadRegValue(RecordKey, RecordMarkName), RecordMark);
 }
 
 void RecordUserFolders(void)
@@ -392,12 +438,28 @@ std::string WineProgramKey(LPCSTR program)
 
 // --- What a run before left --------------------------------------------------
 
+// What kinds of the account's own FindAccountSetUp found, for the remedy.
+static int setUpFound;
+
+static void AddSetUp(std::string *list, int kind, const std::string &what)
+{
+    setUpFound |= kind;
+    AddFound(list, what);
+}
+
+int AccountSetUpFound(void)
+{
+    return setUpFound;
+}
+
 // What FindAccountSetUp found to be the driver's, for UndoEarlierRun.
 static struct {
     BOOL record;
     BOOL putBack[REDIRECTED_FOLDER_COUNT];
     RegRead recorded[REDIRECTED_FOLDER_COUNT];
     BOOL menuKey[2];
+    // Under Wine, the programs' settings a scenario gave them.
+    BOOL wineKey[2];
     char shortcut[MAX_PATH];
     // The file a scenario puts where the data folder goes, or the empty
     // data folder of a run that found none.
@@ -423,7 +485,7 @@ static void FindRedirectedFolders(std::string *list)
 {
     leftovers.record = RegKeyExists(RecordKey) && RecordIsTheDrivers();
     if (RegKeyExists(RecordKey) && !leftovers.record)
-        AddFound(list, std::string("the key HKCU\\") + RecordKey + ", which the driver did not write");
+        AddSetUp(list, SET_UP_RECORD, std::string("the key HKCU\\") + RecordKey + ", which the driver did not write");
     for (int i = 0; i < REDIRECTED_FOLDER_COUNT; i++) {
         const FolderValue *folder = &RedirectedFolders[i];
         RegRead now = ReadRegValue(folder->keyPath, folder->valueName);
@@ -437,8 +499,9 @@ static void FindRedirectedFolders(std::string *list)
             leftovers.putBack[i] = TRUE;
             leftovers.recorded[i] = recorded;
         } else {
-            AddFound(list, std::string(folder->where) + " " + folder->valueName + " pointing at " +
-                               now.data.c_str() + ", with no record of the driver's to put it back from");
+            AddSetUp(list, i == APP_DATA ? SET_UP_APP_DATA : SET_UP_SEND_TO,
+                     std::string(folder->where) + " " + folder->valueName + " pointing at " + now.data.c_str() +
+                         ", with no record of the driver's to put it back from");
         }
     }
 }
@@ -456,18 +519,35 @@ static BOOL FolderToBe(int which, LPSTR path)
     return ReadSendToFolder(path);
 }
 
-// A key of the tool's that points into the working folder and holds
-// nothing but what the tool writes.
-static BOOL MenuKeyIsTheDrivers(LPCSTR keyPath)
+// Whether the key is there, and how many subkeys and values it holds.
+static BOOL CountKey(LPCSTR keyPath, DWORD *subKeys, DWORD *values)
 {
     HKEY hKey;
-    DWORD subKeys = 1, values = 3;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, &hKey) == ERROR_SUCCESS) {
-        RegQueryInfoKeyA(hKey, NULL, NULL, NULL, &subKeys, NULL, NULL, &values, NULL, NULL, NULL, NULL);
-        RegCloseKey(hKey);
-    }
-    RegRead page = ReadRegValue(keyPath, NULL);
-    return subKeys == 0 && values <= 2 && page.exists && page.type == REG_SZ && InTestRoot(page.data.c_str());
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+        return FALSE;
+    LONG asked = RegQueryInfoKeyA(hKey, NULL, NULL, NULL, subKeys, NULL, NULL, values, NULL, NULL, NULL, NULL);
+    RegCloseKey(hKey);
+    return asked == ERROR_SUCCESS;
+}
+
+// A key of the tool's that holds nothing but what the tool writes, its
+// page in the working folder: the default value, and "contexts" after it
+// (a run cut short between the two leaves the first alone).
+static BOOL MenuKeyIsTheDrivers(int which)
+{
+    DWORD subKeys, values;
+    if (!CountKey(MenuKeys[which], &subKeys, &values))
+        return FALSE;
+    RegRead page = ReadRegValue(MenuKeys[which], NULL);
+    RegRead contexts = ReadRegValue(MenuKeys[which], "contexts");
+    std::string pageName = std::string("\\") + MenuValues[which].pageName;
+    BOOL pageIsTheTools = page.exists && page.type == REG_SZ && page.data.size() > pageName.size() &&
+                          page.data == std::string(page.data.c_str()) + '\0' &&
+                          !lstrcmpiA(page.data.c_str() + page.data.size() - 1 - pageName.size(), pageName.c_str()) &&
+                          InTestRoot(page.data.c_str());
+    BOOL contextsAreTheTools = contexts.exists && contexts.type == REG_BINARY &&
+                               contexts.data == std::string(1, (char)MenuValues[which].contexts);
+    return subKeys == 0 && pageIsTheTools && (values == 1 || (values == 2 && contextsAreTheTools));
 }
 
 static void FindMenuKeys(std::string *list)
@@ -475,10 +555,10 @@ static void FindMenuKeys(std::string *list)
     for (int i = 0; i < 2; i++) {
         if (!RegKeyExists(MenuKeys[i]))
             continue;
-        if (MenuKeyIsTheDrivers(MenuKeys[i]))
+        if (MenuKeyIsTheDrivers(i))
             leftovers.menuKey[i] = TRUE;
         else
-            AddFound(list, std::string("the context-menu entry HKCU\\") + MenuKeys[i]);
+            AddSetUp(list, SET_UP_LORVI_Q, std::string("the context-menu entry HKCU\\") + MenuKeys[i]);
     }
 }
 
@@ -494,27 +574,31 @@ static void FindShortcut(std::string *list)
     if (link.loaded && InTestRoot(link.target.c_str()))
         lstrcpyA(leftovers.shortcut, path);
     else
-        AddFound(list, std::string("the Send To shortcut ") + path);
+        AddSetUp(list, SET_UP_LORVI_Q, std::string("the Send To shortcut ") + path);
 }
 
 static void FindDataFolder(std::string *list)
 {
     char path[MAX_PATH];
     if (!FolderToBe(APP_DATA, path)) {
-        AddFound(list, "no application-data folder to look in");
+        AddSetUp(list, SET_UP_APP_DATA, "no application-data folder to look in");
         return;
     }
     lstrcpyA(path, JoinForTest(path, "lorviq").c_str());
+    // A run that found an empty one, cut short after a scenario removed
+    // it: this run found it too, and leaves it at its end.
+    BOOL foundBefore = leftovers.record && HoldsText(ReadRegValue(RecordKey, RecordDataFolderName), "yes");
+    BOOL madeByDriver = leftovers.record && HoldsText(ReadRegValue(RecordKey, RecordDataFolderName), "no");
     DWORD attributes = GetFileAttributesA(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        // nothing there
+        emptyDataFolderFound = foundBefore;
     } else if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !IsReachedDirectly(path)) {
-        AddFound(list, std::string("the data folder ") + path + ", a link");
+        AddSetUp(list, SET_UP_LORVI_Q, std::string("the data folder ") + path + ", a link");
     } else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         if (ReadFileBytes(path) == FileInDataFolderPlace)
             lstrcpyA(leftovers.dataFile, path);
         else
-            AddFound(list, std::string("a file ") + path + " where the data folder goes");
+            AddSetUp(list, SET_UP_LORVI_Q, std::string("a file ") + path + " where the data folder goes");
     } else {
         std::string names;
         WIN32_FIND_DATAA entry;
@@ -526,13 +610,42 @@ static void FindDataFolder(std::string *list)
             } while (FindNextFileA(search, &entry));
             FindClose(search);
         }
-        RegRead found = ReadRegValue(RecordKey, RecordDataFolderName);
-        if (names.empty() && leftovers.record && found.exists && !lstrcmpA(found.data.c_str(), "no"))
+        if (names.empty() && madeByDriver)
             lstrcpyA(leftovers.dataFile, path);
         else if (names.empty())
             emptyDataFolderFound = TRUE;
         else
-            AddFound(list, std::string("the data folder ") + path + " with " + names);
+            AddSetUp(list, SET_UP_LORVI_Q, std::string("the data folder ") + path + " with " + names);
+    }
+}
+
+// Under Wine, a program's settings the DLL-planting scenario gave it: a
+// DllOverrides key and nothing else, each of its values a name the
+// scenario plants with the order it gives them.
+static BOOL WineKeyIsTheDrivers(int which)
+{
+    static const char *const Planted[] = { "uxtheme", "oleaut32" };
+    std::string key = WineProgramKey(LoadOrderPrograms[which]);
+    std::string overrides = JoinForTest(key, "DllOverrides");
+    DWORD subKeys, values, overrideKeys, overrideValues, planted = 0;
+    if (!CountKey(key.c_str(), &subKeys, &values) || !CountKey(overrides.c_str(), &overrideKeys, &overrideValues))
+        return FALSE;
+    for (int i = 0; i < 2; i++)
+        planted += HoldsText(ReadRegValue(overrides.c_str(), Planted[i]), "native,builtin");
+    return subKeys == 1 && values == 0 && overrideKeys == 0 && overrideValues == planted;
+}
+
+static void FindWineSettings(std::string *list)
+{
+    for (int i = 0; RunningUnderWine() && i < 2; i++) {
+        std::string key = WineProgramKey(LoadOrderPrograms[i]);
+        if (!RegKeyExists(key.c_str()))
+            continue;
+        if (WineKeyIsTheDrivers(i))
+            leftovers.wineKey[i] = TRUE;
+        else
+            AddSetUp(list, SET_UP_WINE_SETTINGS,
+                     std::string("Wine's settings for ") + LoadOrderPrograms[i] + " HKCU\\" + key);
     }
 }
 
@@ -541,12 +654,15 @@ BOOL FindAccountSetUp(char *found, int size)
     std::string list;
     memset(leftovers.putBack, 0, sizeof(leftovers.putBack));
     memset(leftovers.menuKey, 0, sizeof(leftovers.menuKey));
+    memset(leftovers.wineKey, 0, sizeof(leftovers.wineKey));
+    setUpFound = 0;
     leftovers.shortcut[0] = leftovers.dataFile[0] = 0;
     emptyDataFolderFound = FALSE;
     FindRedirectedFolders(&list);
     FindMenuKeys(&list);
     FindShortcut(&list);
     FindDataFolder(&list);
+    FindWineSettings(&list);
     lstrcpynA(found, list.c_str(), size);
     return !list.empty();
 }
@@ -579,6 +695,11 @@ void UndoEarlierRun(void)
     for (int i = 0; i < 2; i++) {
         if (leftovers.menuKey[i] && RegDeleteKeyA(HKEY_CURRENT_USER, MenuKeys[i]) == ERROR_SUCCESS)
             AddFound(&done, std::string("removed the context-menu entry HKCU\\") + MenuKeys[i]);
+        if (leftovers.wineKey[i]) {
+            std::string key = WineProgramKey(LoadOrderPrograms[i]);
+            DeleteRegTree(key.c_str());
+            AddFound(&done, "removed Wine's settings HKCU\\" + key);
+        }
     }
     const char *const Files[] = { leftovers.shortcut, leftovers.dataFile };
     for (int i = 0; i < 2; i++) {

@@ -2,7 +2,8 @@
 // working folder, which it makes and marks, what its scenarios make, and
 // the record of the two folder values they redirect. The account's own
 // Lorvi-Q set-up is never the driver's to delete: a run refuses to start
-// where there is one.
+// where there is one. Under Wine the programs' own settings
+// (HKCU\Software\Wine\AppDefaults) count as the account's too.
 #ifndef LQ_TESTS_E2E_ACCOUNT_H
 #define LQ_TESTS_E2E_ACCOUNT_H
 
@@ -39,12 +40,25 @@ void ReleaseTestRoot(BOOL onlyMadeNow);
 // context-menu key, the shortcut, a data folder that holds anything, and a
 // folder value or a record of them that is not the driver's. What a run
 // before left that is provably the driver's is no set-up: a context-menu
-// entry or the shortcut that points into the working folder, the file a
+// entry that holds exactly what the tool writes, its page in the working
+// folder, the shortcut that points into the working folder, the file a
 // scenario puts where the data folder goes, a folder value that points
 // where a scenario points it, with the driver's record of the account's
-// own. (An empty data folder the tool left is no set-up either; it is made
-// again by LeaveAccountAsFound.) FALSE when there is none. Changes nothing.
+// own, and under Wine the load orders a scenario gives. (An empty data
+// folder the tool left is no set-up either; it is made again by
+// LeaveAccountAsFound, as is one the record says a run before found.)
+// FALSE when there is none. Changes nothing.
 BOOL FindAccountSetUp(char *found, int size);
+// What kinds of the account's own the last FindAccountSetUp found, as
+// SET_UP_ bits, each with a remedy of its own.
+enum SetUpKinds {
+    SET_UP_LORVI_Q = 1,        // context-menu entries, shortcut, data folder
+    SET_UP_APP_DATA = 2,       // User Shell Folders AppData redirected, no record
+    SET_UP_SEND_TO = 4,        // Shell Folders SendTo redirected, no record
+    SET_UP_RECORD = 8,         // HKCU\Software\lq e2e not written by the driver
+    SET_UP_WINE_SETTINGS = 16, // under Wine, AppDefaults of the tool or the control
+};
+int AccountSetUpFound(void);
 // Removes what FindAccountSetUp found a run before left: the folder values
 // put back first, the record last. What cannot be undone ends the run.
 void UndoEarlierRun(void);
@@ -77,10 +91,15 @@ std::string WineProgramKey(LPCSTR program);
 extern const char *const LoadOrderPrograms[2];
 
 // Under Wine only, LQ_E2E_SEAM names facts to take as Windows would give
-// them where Wine cannot ("elevated", "no-short-names", "foreign-owner"),
+// them where Wine cannot ("elevated", "no-short-names", "foreign-owner"
+// for a system-owned working folder, "other-account-owner" for one of
+// another account of this machine, "share:<path>" for a share a scenario
+// names),
 // and scenarios to fail on purpose ("fail:<scenario>"), so that the
 // refusals and verdicts they lead to can be tested. A seam can only make a
 // check fail, never pass.
 BOOL Seam(LPCSTR fact);
+// The text after prefix of the first seam that starts with it.
+BOOL SeamWith(LPCSTR prefix, char *rest, int size);
 
 #endif

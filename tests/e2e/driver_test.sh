@@ -14,8 +14,20 @@
 #   interrupted  a run cut short is undone by the next one, and its tool
 #                ends with it; a run that ends at a fixture leaves nothing
 #                behind; a second driver refuses while one runs
+#   own_account  the driver's own working folder cleared by its exact
+#                names: after a run cut short in the scenarios that make
+#                names ending in a space, with links to folders in it, with
+#                names that start like the mark's; the mark goes last; an
+#                empty data folder found stays after a run cut short
+#   not_the_drivers  what a tester's own account may hold that only looks
+#                like the driver's is refused, named, kept, and the
+#                refusal says what to do: keys and shortcuts of the tool's
+#                names with something else in them or pointing next to the
+#                working folder, folder values with no record, a record
+#                with another mark, Wine settings of the user's, another
+#                account's working folder, a host that only looks local
 set -euo pipefail
-groups='whole_run|refusals|leftovers|interrupted'
+groups='whole_run|refusals|leftovers|interrupted|own_account|not_the_drivers'
 usage="usage: $0 $groups STATE E2E_DRIVER LQ_SETUP VERSION   (STATE: a session of scripts/wine-session.sh)"
 # The checks, and the scripts' way with usage (lq_usage, lq_bad_usage).
 . "$(dirname "$0")/../support/check.sh"
@@ -56,6 +68,8 @@ menu='HKCU\Software\Microsoft\Internet Explorer\MenuExt'
 keys=("$menu\\Lorvi-Qで画像を見る" "$menu\\Lorvi-Qで画像一覧表示")
 folders='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer'
 record='HKCU\Software\lq e2e'
+# Wine's settings for the programs a scenario gives load orders of their own.
+wine_keys=('HKCU\Software\Wine\AppDefaults\lq_setup.exe' 'HKCU\Software\Wine\AppDefaults\plant_control.exe')
 appdata_value=$(value_of "$folders\\User Shell Folders" AppData)
 appdata_win=$(value_of "$folders\\Shell Folders" AppData) sendto_win=$(value_of "$folders\\Shell Folders" SendTo)
 appdata=$(unix_path "$appdata_win") sendto=$(unix_path "$sendto_win")
@@ -71,8 +85,9 @@ put_back_folders() {
 clear_machine() {
   local p
   for p in $(session_processes "$tools|$drivers"); do kill -KILL "$p" 2>/dev/null || true; done
-  rm -rf "$root" "$root.cp1252.exe" "$root.screen" "$drive_c/lq docs" "$appdata/lorviq" "$sendto/Lorvi-Q.LNK"
-  for key in "${keys[@]}" "$record"; do run reg delete "$key" -f >/dev/null 2>&1 || true; done
+  rm -rf "$root" "$root old" "$root.cp1252.exe" "$root.screen" "$root.link.js" "$drive_c/lq docs" "$appdata/lorviq" \
+    "$sendto/Lorvi-Q.LNK"
+  for key in "${keys[@]}" "$record" "${wine_keys[@]}"; do run reg delete "$key" -f >/dev/null 2>&1 || true; done
   put_back_folders
 }
 driver_out=$(mktemp)
@@ -86,7 +101,7 @@ snapshot() {
   (cd "$drive_c" && find "lq e2e" "lq docs" "$appdata/lorviq" "$sendto/Lorvi-Q.LNK" \
       -printf '%p %y %l\n' 2>/dev/null | sort)
   find "$drive_c/lq docs" "$appdata/lorviq" "$sendto/Lorvi-Q.LNK" -type f -exec sha256sum {} + 2>/dev/null | sort
-  for key in "${keys[@]}" "$record"; do
+  for key in "${keys[@]}" "$record" "${wine_keys[@]}"; do
     rm -f "$out"
     run reg export "$key" "$out" >/dev/null 2>&1 && sha256sum <"$out" || echo "no $key"
   done
@@ -178,6 +193,14 @@ own_set_up_found="the context-menu entry ${keys[0]}; the context-menu entry ${ke
 run_again='and run again'
 
 whole_run() {
+  echo "- --help prints the usage and exits 0; no arguments print it and exit 2"
+  rc=0
+  said=$(run "$driver" --help | tr -d '\r') || rc=$?
+  [ $rc = 0 ] && echo "$said" | head -n 1 | grep '^usage: e2e_driver ' >/dev/null || fail "--help: exit code $rc: $said"
+  rc=0
+  said=$(run "$driver" | tr -d '\r') || rc=$?
+  [ $rc = 2 ] && echo "$said" | head -n 1 | grep '^usage: e2e_driver ' >/dev/null || fail "no arguments: exit code $rc: $said"
+
   echo "- a whole run: its first lines name what it tests, its last sums it up, and nothing of it stays"
   local before sha line1 line2 line3 count windows arch wow64 machine_re number=0 name shown screen=$root.screen
   before=$(snapshot)
@@ -450,10 +473,13 @@ leftovers() {
 
 # Starts the driver on a scenario in the background (its job in
 # $driver_job, its output in $driver_out) and stops (SIGSTOP) the first
-# tool it starts for which the command $2 (default: true) holds while the
-# tool is stopped; the tool's process id in $pid. Tools for which it does
-# not hold go on at once; tools already there (of a scenario before, still
-# ending) are not its.
+# tool it starts for which the command $2 (default: true) holds when the
+# tool is seen; the tool's process id in $pid. The command is asked before
+# the stop, as it may start Wine programs, which a tool stopped in its
+# start-up would hold up (see interrupted_second_driver). Tools already
+# there (of a scenario before, still ending) are not its. When no such tool comes before the driver ends (or
+# within 120 s), it says so in one line, ends the driver it started and
+# returns 1: the case stops there.
 stop_tool_when() {
   local seen p
   seen=" $(session_processes "$tools" | tr '\n' ' ') "
@@ -465,17 +491,28 @@ stop_tool_when() {
     for p in $(session_processes "$tools"); do
       case $seen in *" $p "*) continue ;; esac
       seen="$seen$p "
+      ${2:-true} || continue
       kill -STOP $p 2>/dev/null || continue
-      if ${2:-true}; then pid=$p; return 0; fi
-      kill -CONT $p 2>/dev/null || true
+      pid=$p
+      return 0
     done
     if ! kill -0 $driver_job 2>/dev/null; then
-      fail "$1: the driver ended before it started the tool${2:+ where $2}: $(tr -d '\r' <"$driver_out" | tail -n 5)"
-      return 0
+      fail "$1: the driver ended before its tool was seen${2:+ where $2}; the case stops here: $(tr -d '\r' <"$driver_out" | tail -n 3)"
+      wait $driver_job || true
+      return 1
     fi
     sleep 0.05
   done
-  fail "$1 did not start the tool${2:+ where $2} within 120 s"
+  fail "$1: no tool of its driver seen${2:+ where $2} within 120 s; the case stops here"
+  end_drivers
+  return 1
+}
+# Ends (SIGKILL) the drivers and tools of this session and waits for the
+# driver's job.
+end_drivers() {
+  local p
+  for p in $(session_processes "$tools|$drivers"); do kill -KILL "$p" 2>/dev/null || true; done
+  wait $driver_job 2>/dev/null || true
 }
 share='\\127.0.0.1\lq-no-such-share\SendTo'
 send_to_at_share() { [ "$(value_of "$folders\\Shell Folders" SendTo)" = "$share" ]; }
@@ -488,9 +525,17 @@ cut_short() {
   kill -CONT $pid 2>/dev/null || true
   wait $driver_job || true
 }
+# A run of the first scenario cut short where its tool is stopped, and the
+# tool seen to end with its driver; 1 when the case cannot go on.
+cut_short_in() {
+  stop_tool_when "$@" || return 1
+  cut_short
+  wait_for_end "$pid" 120 || fail "$1: the tool (process $pid) still runs 120 s after its driver was killed"
+  kill -KILL $pid 2>/dev/null || true
+}
 
-interrupted() {
-  local said_line before
+interrupted_at_fixture() {
+  local before
   echo "- a run that ends at a fixture (the tool to copy is not there) leaves nothing behind"
   before=$(snapshot)
   rc=0
@@ -500,12 +545,14 @@ interrupted() {
   [ $rc = 2 ] || fail "exit code $rc, expected 2"
   [ ! -e "$root" ] || fail "the run that ended at a fixture left its working folder"
   expect_unchanged "a run that ends at a fixture" "$before"
+}
 
+interrupted_after_set_up() {
   echo "- a run that ends at a fixture after its scenario set things up removes them before it exits"
   # moved_tool_cancel registers everything, then copies the tool to a new
   # folder: a folder in the way of that copy, made while its first tool is
   # stopped, ends the run there.
-  stop_tool_when moved_tool_cancel
+  stop_tool_when moved_tool_cancel || return 1
   mkdir -p "$root/New Place/Lorvi-Q Viewer/lq_setup.exe"
   kill -CONT $pid 2>/dev/null || true
   rc=0
@@ -521,28 +568,55 @@ interrupted() {
   if run reg query "$record" >/dev/null 2>&1; then fail "the record of the user's folders is still there"; fi
   drive
   [ $rc = 0 ] || fail "the next run: exit code $rc; it said: $said"
+}
 
+# The second driver needs the first to hold its lock, and no program of
+# the session stopped in its start-up: every Wine program takes Wine's font
+# mutex (\BaseNamedObjects\__WINE_FONT_MUTEX__) while it loads win32u, and
+# one stopped holding it holds up the start of every other, the second
+# driver too, until it ends (measured: a program holding it holds up
+# "e2e_driver --list" for as long). A tool stopped there, as a busy machine
+# makes likely, ends only when its driver gives up waiting for its window
+# and kills it, and that driver then lets go of its lock before the second
+# one asks for it. So the first driver itself is stopped (SIGSTOP), once
+# its working folder's mark shows that it holds the lock: it is past its
+# start-up then, and holds the lock however long the second one takes.
+interrupted_second_driver() {
+  local started mark="$root/lq e2e driver.txt" driver_pid=
   echo "- a second driver while one runs: it refuses, and the first goes on undisturbed"
-  stop_tool_when "$first"
+  run "$driver" "$tool" "$first" >"$driver_out" 2>&1 &
+  driver_job=$!
+  started=$SECONDS
+  # Its process first (a scan of every process), then its mark (one file).
+  while [ -z "$driver_pid" ] && [ $((SECONDS - started)) -lt 120 ] && kill -0 $driver_job 2>/dev/null; do
+    driver_pid=$(session_processes "$drivers")
+  done
+  while [ -n "$driver_pid" ] && [ ! -f "$mark" ] && [ $((SECONDS - started)) -lt 120 ] && kill -0 $driver_job 2>/dev/null; do
+    sleep 0.05
+  done
+  if [ -z "$driver_pid" ] || ! kill -STOP $driver_pid 2>/dev/null || [ ! -f "$mark" ]; then
+    fail "a second driver: the first was not seen holding its lock (its process running, its mark written); the case stops here: $(tr -d '\r' <"$driver_out" | tail -n 3)"
+    end_drivers
+    return 1
+  fi
   drive
+  kill -CONT $driver_pid 2>/dev/null || true
   expect_refusal "a second driver" \
     "no other run of the driver is under way (another e2e_driver.exe is running a test on this machine)" \
     "then run again"
   said_has "precondition not asked: the working folder C:\\lq e2e is the driver's own (another run is under way)" ||
     fail "the second driver asked more after finding the first: $said"
-  kill -CONT $pid 2>/dev/null || true
   rc=0
   wait $driver_job || rc=$?
   [ $rc = 0 ] || fail "the first driver failed ($rc) after the second one's refusal: $(tr -d '\r' <"$driver_out")"
-  clear_machine
+}
 
+interrupted_cut_short() {
+  local said_line planted
   echo "- a run cut short while a scenario has AppData redirected, its tool open: the tool ends with the driver"
   # The scenario starts the tool once AppData is redirected: the tool is
   # stopped where it stands, and the driver, waiting for its dialog, killed.
-  stop_tool_when appdata_with_trail_byte
-  cut_short
-  wait_for_end "$pid" 120 || fail "the tool (process $pid) still runs 120 s after its driver was killed"
-  kill -KILL $pid 2>/dev/null || true
+  cut_short_in appdata_with_trail_byte || return 1
   planted=$(value_of "$folders\\User Shell Folders" AppData)
   [ "$planted" != "$appdata_value" ] || fail "AppData was not redirected when the run was cut short"
   # What its scenario set up, as if it had ticked a box.
@@ -555,12 +629,11 @@ interrupted() {
   [ $rc = 0 ] || fail "$first: exit code $rc after putting back; the driver said: $said"
   [ "$(value_of "$folders\\User Shell Folders" AppData)" = "$appdata_value" ] || fail "AppData is not back"
   if run reg query "$record" >/dev/null 2>&1; then fail "the record is still there"; fi
-  clear_machine
+}
 
+interrupted_cut_short_send_to() {
   echo "- a run cut short while a scenario has Send To at the share out of reach: the next run puts it back"
-  stop_tool_when send_to_share_out_of_reach send_to_at_share
-  cut_short
-  wait_for_end "$pid" 120 || fail "the tool (process $pid) still runs 120 s after its driver was killed"
+  cut_short_in send_to_share_out_of_reach send_to_at_share || return 1
   send_to_at_share || fail "Send To was not at the share when the run was cut short"
   drive
   [ $rc = 0 ] || fail "the run after one cut short with Send To redirected failed ($rc): $said"
@@ -568,5 +641,172 @@ interrupted() {
   [ "$(value_of "$folders\\Shell Folders" SendTo)" = "$sendto_win" ] || fail "Send To is not back"
 }
 
+# Each case on its own: one that cannot go on has said why in one line.
+interrupted() {
+  local c
+  for c in at_fixture after_set_up second_driver cut_short cut_short_send_to; do
+    interrupted_$c || true
+    clear_machine
+  done
+}
+
+
+# A shortcut of the account's own that the link object loads: $1 (a
+# Windows path) made by Wine's script host to point at $2.
+make_real_shortcut() {
+  printf '%s\r\n' 'var link = WScript.CreateObject("WScript.Shell").CreateShortcut(WScript.Arguments(0));' \
+    'link.TargetPath = WScript.Arguments(1);' 'link.Save();' >"$root.link.js"
+  run cscript 'C:\lq e2e.link.js' "$1" "$2" >/dev/null
+  rm -f "$root.link.js"
+}
+lorvi_q_remedy='clear all three boxes, press 設定する'
+
+own_account() {
+  local scenario target before lookalike
+  for scenario in tool_folder_ending_in_space send_to_ending_in_space; do
+    echo "- a run cut short in $scenario: the next run clears every name as it is, a final space too, and so does the one after"
+    cut_short_in $scenario || { clear_machine; continue; }
+    ls -A "$root" | grep ' $' >/dev/null || fail "$scenario: no name ending in a space in the working folder when the run was cut short"
+    drive
+    [ $rc = 0 ] || fail "$scenario: the run after one cut short failed ($rc): $(echo "$said" | grep -E '^(fixture|  FAIL|precondition missing)')"
+    [ ! -e "$root" ] || fail "$scenario: the run after one cut short left in its working folder: $(ls -A "$root")"
+    drive
+    [ $rc = 0 ] || fail "$scenario: the second run after one cut short failed ($rc): $(echo "$said" | grep -E '^(fixture|precondition missing)')"
+    clear_machine
+  done
+
+  for target in empty full; do
+    echo "- a Unix link to an $target folder in the driver's own folder: the folder stays, the line says to remove the link, the mark stays"
+    make_docs
+    mkdir -p "$drive_c/lq docs/empty"
+    make_marked_root
+    if [ $target = empty ]; then ln -s "$drive_c/lq docs/empty" "$root/planted"; else ln -s "$drive_c/lq docs" "$root/planted"; fi
+    before=$(docs; find "$drive_c/lq docs" -type d | sort)
+    drive
+    [ "$before" = "$(docs; find "$drive_c/lq docs" -type d | sort)" ] || fail "a link to an $target folder: its target changed"
+    [ -L "$root/planted" ] || fail "a link to an $target folder: the link is gone, though Wine cannot remove a link as a link"
+    echo "$said" | grep -E '^fixture: cannot remove everything in C:\\lq e2e \(error 1921\); C:\\lq e2e\\planted is a link that Wine would follow: remove the link itself on the Unix side \(rm\); .*run again' >/dev/null ||
+      fail "a link to an $target folder: the fixture line does not name the link and what to do: $(echo "$said" | grep -E '^fixture')"
+    [ $rc = 2 ] || fail "a link to an $target folder: exit code $rc, expected 2"
+    [ "$(cat "$root/lq e2e driver.txt" 2>/dev/null)" = "$(printf "$mark")" ] ||
+      fail "a link to an $target folder: the run that ended at it left no mark: $(ls -A "$root")"
+    rm "$root/planted"
+    drive
+    [ $rc = 0 ] && [ ! -e "$root" ] || fail "a link to an $target folder: the run once the link was gone: exit code $rc, $(ls -A "$root" 2>&1)"
+    clear_machine
+  done
+
+  echo "- entries whose names start like the mark's go like any other, the mark last"
+  make_marked_root
+  for lookalike in 'lq e2e driver.txt.old' 'lq e2e notes.txt' 'lq e2e driver.tx'; do printf 'x\r\n' >"$root/$lookalike"; done
+  drive
+  [ $rc = 0 ] || fail "entries like the mark: exit code $rc: $(echo "$said" | grep -E '^(fixture|e2e: C:)')"
+  [ ! -e "$root" ] || fail "entries like the mark: the run left its working folder with $(ls -A "$root")"
+  clear_machine
+
+  echo "- an empty data folder the run found, and the run cut short: the next run leaves it there"
+  mkdir -p "$appdata/lorviq"
+  if cut_short_in "$first"; then
+    [ ! -e "$appdata/lorviq" ] || fail "the empty data folder was there when the run was cut short"
+    drive
+    [ $rc = 0 ] || fail "the run after one cut short with an empty data folder failed ($rc): $said"
+    [ -d "$appdata/lorviq" ] && [ -z "$(ls -A "$appdata/lorviq")" ] ||
+      fail "the empty data folder the record says the run found is not there at the end"
+  fi
+  clear_machine
+}
+
+not_the_drivers() {
+  local target record_mark text type sids owner own
+  # Keys of the tool's names with something in them that the tool does not
+  # write: each is the account's, whatever points into the working folder.
+  local key_cases=(
+    "a value of the user's beside the page|C:\\lq e2e\\Lorvi-Q Viewer\\lorviq.htm|-v mine -d keep"
+    "contexts of another type|C:\\lq e2e\\Lorvi-Q Viewer\\lorviq.htm|-v contexts -t REG_DWORD -d 50"
+    "contexts of two bytes|C:\\lq e2e\\Lorvi-Q Viewer\\lorviq.htm|-v contexts -t REG_BINARY -d 3200"
+    "another page in the working folder|C:\\lq e2e\\Lorvi-Q Viewer\\mine.htm|-v contexts -t REG_BINARY -d 32"
+    "the page in a sibling of the working folder|C:\\lq e2e old\\Lorvi-Q Viewer\\lorviq.htm|-v contexts -t REG_BINARY -d 32"
+  )
+  local key_case name page extra
+  for key_case in "${key_cases[@]}"; do
+    IFS='|' read -r name page extra <<<"$key_case"
+    make_marked_root
+    # shellcheck disable=SC2086
+    run reg add "${keys[0]}" -ve -d "$page" -f >/dev/null
+    # shellcheck disable=SC2086
+    run reg add "${keys[0]}" $extra -f >/dev/null
+    refusal_case "a context-menu key of the tool's name: $name" \
+      "the account has no Lorvi-Q set-up of its own (found the context-menu entry ${keys[0]})" "$lorvi_q_remedy"
+  done
+
+  for target in 'C:\lq docs\notes.txt' 'C:\lq e2e old\Lorvi-Q Viewer\LORVIQ3.WSF'; do
+    make_docs
+    mkdir -p "$root old/Lorvi-Q Viewer"
+    printf 'x\r\n' >"$root old/Lorvi-Q Viewer/LORVIQ3.WSF"
+    make_real_shortcut "$sendto_win\\Lorvi-Q.LNK" "$target"
+    [ -f "$sendto/Lorvi-Q.LNK" ] || fail "no shortcut to $target made"
+    refusal_case "a shortcut of the tool's name that the link object loads, pointing at $target" \
+      "the account has no Lorvi-Q set-up of its own (found the Send To shortcut $sendto_win\\Lorvi-Q.LNK)" "$lorvi_q_remedy"
+  done
+
+  echo "- folder values left pointing where a scenario points them, with no record: each refusal says what to write back"
+  run reg add "$folders\\User Shell Folders" -v AppData -t REG_EXPAND_SZ -d 'C:\lq e2e\ソフト\AppData' -f >/dev/null
+  refusal_case "AppData into the working folder, no record" \
+    "the account has no Lorvi-Q set-up of its own (found User Shell Folders AppData pointing at C:\\lq e2e\\ソフト\\AppData, with no record of the driver's to put it back from" \
+    "write back AppData as %USERPROFILE%\\AppData\\Roaming (REG_EXPAND_SZ), and run again"
+  if said_has "$lorvi_q_remedy"; then fail "AppData with no record: the refusal gives the Lorvi-Q remedy too"; fi
+  run reg add "$folders\\Shell Folders" -v SendTo -t REG_SZ -d "$share" -f >/dev/null
+  refusal_case "Send To at the share, no record" \
+    "the account has no Lorvi-Q set-up of its own (found Shell Folders SendTo pointing at $share, with no record of the driver's to put it back from" \
+    "delete SendTo, open the Send To folder once (Win+R, shell:sendto), which has Windows name it again, and run again"
+  if said_has "$lorvi_q_remedy"; then fail "Send To with no record: the refusal gives the Lorvi-Q remedy too"; fi
+
+  for record_mark in 'someone|REG_SZ' 'e2e_driver|REG_SZ' 'e2e_driver.exe|REG_EXPAND_SZ'; do
+    IFS='|' read -r text type <<<"$record_mark"
+    make_record unmarked 'C:\elsewhere\AppData' 'C:\elsewhere\SendTo'
+    run reg add "$record" -v 'made by' -t $type -d "$text" -f >/dev/null
+    refusal_case "a record whose mark says $text ($type)" \
+      "the account has no Lorvi-Q set-up of its own (found the key HKCU\\Software\\lq e2e, which the driver did not write)" \
+      "if the key is yours, export it with regedit"
+  done
+
+  # Under Wine the programs' own settings: the user's are named and kept,
+  # the load orders a scenario gives are the driver's.
+  run reg add "${wine_keys[0]}" -v Version -d win7 -f >/dev/null
+  refusal_case "Wine settings of the user's for lq_setup.exe" \
+    "the account has no Lorvi-Q set-up of its own (found Wine's settings for lq_setup.exe ${wine_keys[0]})" \
+    "export the key with regedit if you want it back"
+  run reg add "${wine_keys[1]}\\DllOverrides" -v d3d9 -d native -f >/dev/null
+  refusal_case "a load order of the user's for plant_control.exe" \
+    "the account has no Lorvi-Q set-up of its own (found Wine's settings for plant_control.exe ${wine_keys[1]})" \
+    "export the key with regedit if you want it back"
+  echo "- the load order a scenario gives, left by a run cut short: removed and named"
+  run reg add "${wine_keys[0]}\\DllOverrides" -v uxtheme -d native,builtin -f >/dev/null
+  drive
+  [ $rc = 0 ] || fail "the run after a scenario's load order failed ($rc): $(echo "$said" | grep 'precondition missing')"
+  said_has "removed Wine's settings ${wine_keys[0]}" || fail "the driver did not say it removed ${wine_keys[0]}: $said"
+  if run reg query "${wine_keys[0]}" >/dev/null 2>&1; then fail "${wine_keys[0]} is still there"; fi
+  clear_machine
+
+  make_marked_root
+  printf 'theirs\r\n' >"$root/theirs.txt"
+  refusal_case "the working folder belongs to another account of this machine (seam)" \
+    "the working folder C:\\lq e2e is the driver's own (C:\\lq e2e belongs to S-1-5-21-" "$run_again" \
+    LQ_E2E_SEAM=other-account-owner
+  sids=$(echo "$said" | sed -n 's/.*belongs to \(S-[0-9-]*\), not to this account (\(S-[0-9-]*\)).*/\1 \2/p')
+  owner=${sids% *} own=${sids#* }
+  [ -n "$sids" ] && [ "${owner%-*}" = "${own%-*}" ] && [ "$owner" != "$own" ] ||
+    fail "another account of this machine: not the account's machine part with another RID: $sids"
+
+  for target in '\\127.0.0.10\share' '\\localhostile\share'; do
+    refusal_case "a share of a host that only looks like this machine: $target (seam)" \
+      "the scenarios name no host but this machine ($target names another host)" \
+      "name a share of \\\\127.0.0.1 or \\\\localhost instead" LQ_E2E_SEAM="share:$target"
+  done
+  echo "- a share of \\\\localhost (seam): the run goes ahead"
+  drive LQ_E2E_SEAM='share:\\localhost\lq-no-such-share'
+  [ $rc = 0 ] || fail "a share of localhost: exit code $rc: $(echo "$said" | grep 'precondition missing')"
+  clear_machine
+}
 $group
 finish "driver $group"

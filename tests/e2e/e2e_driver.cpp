@@ -6,6 +6,7 @@
 //   e2e_driver <lq_setup.exe> <scenario>...     those scenarios, then one summary line
 //   e2e_driver <lq_setup.exe> --all             every scenario, then one summary line
 //   e2e_driver --list                           the scenarios' names
+//   e2e_driver --help                           this usage
 // --disposable-windows first: the run is in Windows Sandbox or on a hosted
 // runner, where the one account is an administrator (see NotElevated).
 #include <stdio.h>
@@ -15,6 +16,7 @@
 
 #include "tests/e2e/account.h"
 #include "tests/e2e/e2e.h"
+#include "tests/e2e/fixtures.h"
 #include "tests/e2e/readback.h"
 #include "tests/e2e/scenarios.h"
 #include "tests/support/machine.h"
@@ -169,6 +171,26 @@ static BOOL NoProgramInTestRoot(char *detail, int size)
     return NoneFound(FindProgramsInTestRoot, detail, size);
 }
 
+// The shares the scenarios name are checked before any is named: a
+// host's name would be looked up on the network. A seam (share:<path>)
+// adds one to check.
+static BOOL SharesOnThisMachine(char *detail, int size)
+{
+    char shares[2][MAX_PATH];
+    int count = 1;
+    lstrcpynA(shares[0], UnreachableSendTo, MAX_PATH);
+    if (SeamWith("share:", shares[1], MAX_PATH))
+        count = 2;
+    for (int i = 0; i < count; i++) {
+        if (!OnThisMachine(shares[i])) {
+            snprintf(detail, size, "%s names another host", shares[i]);
+            return FALSE;
+        }
+    }
+    snprintf(detail, size, "%s%s%s", shares[0], count == 2 ? ", " : "", count == 2 ? shares[1] : "");
+    return TRUE;
+}
+
 static BOOL SendToFolderNamed(char *detail, int size)
 {
     char folder[MAX_PATH];
@@ -227,12 +249,47 @@ static const Precondition Preconditions[] = {
       "without --disposable-windows, which is for Windows Sandbox and hosted runners only, and run again" },
     { "the account names its Send To folder (Shell Folders SendTo)", SendToFolderNamed, NULL, NULL, NEEDS_NOTHING,
       FALSE, "open the Send To folder once (Win+R, shell:sendto), which has Windows name it, and run again" },
-    { "the account has no Lorvi-Q set-up of its own", NoSetUpOfItsOwn, NULL, NULL, NEEDS_ALL_BEFORE, FALSE,
-      "the scenarios delete the account's Lorvi-Q context-menu entries, Send To shortcut and data folder. "
-      "If the checks by hand of the instructions made them, start the lq_setup.exe you tried them with, "
+    { "the scenarios name no host but this machine", SharesOnThisMachine, NULL, NULL, NEEDS_NOTHING, FALSE,
+      "a scenario names a share whose host would be looked up on the network: name a share of "
+      "\\\\127.0.0.1 or \\\\localhost instead, build the driver again, and run again" },
+    // Its remedy is that of what it found (SetUpRemedies).
+    { "the account has no Lorvi-Q set-up of its own", NoSetUpOfItsOwn, NULL, NULL, NEEDS_ALL_BEFORE, FALSE, NULL },
+};
+
+// What to do about each kind of set-up the account has of its own.
+static const struct {
+    int kind;
+    const char *remedy;
+} SetUpRemedies[] = {
+    { SET_UP_LORVI_Q, "the scenarios delete the account's Lorvi-Q context-menu entries, Send To shortcut and data "
+      "folder. If the checks by hand of the instructions made them, start the lq_setup.exe you tried them with, "
       "clear all three boxes, press 設定する, delete what you put in %APPDATA%\\lorviq, and run again; "
       "otherwise run the tests in a new local account made for them, which has none" },
+    { SET_UP_APP_DATA, "the application-data folder is not the account's own (a run of the driver cut short "
+      "left it redirected, and its record is gone): in regedit, under HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\"
+      "CurrentVersion\\Explorer\\User Shell Folders, write back AppData as %USERPROFILE%\\AppData\\Roaming "
+      "(REG_EXPAND_SZ), and run again" },
+    { SET_UP_SEND_TO, "a run of the driver cut short left the Send To folder redirected, and its record of the "
+      "account's own is gone: in regedit, under HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\"
+      "CurrentVersion\\Explorer\\Shell Folders, delete SendTo, open the Send To folder once (Win+R, "
+      "shell:sendto), which has Windows name it again, and run again" },
+    { SET_UP_RECORD, "the driver keeps its record of the account's folders under HKEY_CURRENT_USER\\Software\\"
+      "lq e2e and writes over no key it did not write: if the key is yours, export it with regedit; delete it, "
+      "and run again" },
+    { SET_UP_WINE_SETTINGS, "a scenario gives lq_setup.exe and plant_control.exe DLL load orders of their own "
+      "there: export the key with regedit if you want it back, delete it, and run again" },
 };
+
+// The remedies of what FindAccountSetUp found, one after the other.
+static std::string SetUpRemedy(void)
+{
+    std::string remedy;
+    for (size_t i = 0; i < sizeof(SetUpRemedies) / sizeof(SetUpRemedies[0]); i++) {
+        if (AccountSetUpFound() & SetUpRemedies[i].kind)
+            remedy += (remedy.empty() ? "" : "; ") + std::string(SetUpRemedies[i].remedy);
+    }
+    return remedy;
+}
 static const int PreconditionCount = sizeof(Preconditions) / sizeof(Preconditions[0]);
 
 // Says of each precondition whether it is met, one line each; FALSE when
@@ -260,7 +317,8 @@ static BOOL CheckPreconditions(void)
                 claimed = TRUE;
             printf("precondition met: %s (%s)\n", precondition->what, detail);
         } else {
-            printf("precondition missing: %s (%s): %s\n", precondition->what, detail, precondition->remedy);
+            printf("precondition missing: %s (%s): %s\n", precondition->what, detail,
+                   precondition->remedy ? precondition->remedy : SetUpRemedy().c_str());
             Screen("precondition missing: %s (%s)", precondition->what, detail);
             missing++;
             if (precondition->alone)
@@ -493,6 +551,7 @@ int main(int argc, char **argv)
             printf("%s\n", Scenarios[i].name);
         return 0;
     }
+    BOOL help = argc == 2 && (!lstrcmpA(argv[1], "--help") || !lstrcmpA(argv[1], "-h"));
     if (argc >= 2 && !lstrcmpA(argv[1], "--disposable-windows")) {
         disposableAsked = TRUE;
         argv++;
@@ -500,8 +559,9 @@ int main(int argc, char **argv)
     }
     if (argc < 3) {
         printf("usage: e2e_driver [--disposable-windows] <lq_setup.exe> <scenario>... | --all\n"
-               "       e2e_driver --list\n");
-        return 2;
+               "       e2e_driver --list\n"
+               "       e2e_driver --help\n");
+        return help ? 0 : 2;
     }
     static const Scenario *named[64];
     int count = 0;

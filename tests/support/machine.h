@@ -44,13 +44,17 @@ std::string ReadFileBytes(LPCSTR path, BOOL *exists = NULL);
 // Makes every missing folder of path.
 void MakeFolders(LPCSTR path);
 // Deletes a folder (or a file) with everything in it, read-only files too;
-// a link or junction met on the way, the folder itself included, is
-// removed as a link and never entered, and one that has no reparse
-// attribute (Wine's Unix links) is left, with ERROR_CANT_RESOLVE_FILENAME.
+// each entry is named by its exact name (a final space or dot kept); a
+// link or junction met on the way, the folder itself included, is removed
+// as a link and never entered, and one whose final path is not its own
+// (Wine's Unix links) is left, with ERROR_CANT_RESOLVE_FILENAME.
 // TRUE when nothing of it is left; otherwise GetLastError tells why the
 // first entry that stayed did, and *stayed (may be NULL) names it.
 // (Windows only: tests/support/folders_windows.cpp.)
 BOOL DeleteFolderTree(LPCSTR folder, std::string *stayed = NULL);
+// The same for a folder of ours that holds the file mark, which goes last:
+// should anything else stay, the mark stays with it.
+BOOL DeleteMarkedFolder(LPCSTR folder, LPCSTR mark, std::string *stayed = NULL);
 // The same for everything in folder but the folder itself and the entry
 // named keep (may be NULL).
 BOOL DeleteFolderContents(LPCSTR folder, LPCSTR keep, std::string *stayed = NULL);
