@@ -20,7 +20,7 @@ extern "C" void WINAPI WinMainCRTStartup(void);
 
 namespace {
 
-// A pointer as the calls below name it.
+// A flag or a resource id in hex, as the lines below spell it.
 std::string Hex(ULONG_PTR value)
 {
     char text[32];
@@ -115,8 +115,9 @@ std::vector<std::string> Preloads(const std::string &folder, int failing)
     int n = 0;
     for (const char *dll : ExpectedPreloadedDlls) {
         n++;
-        lines.push_back("LoadLibraryExA(\"" + Printable(folder + "\\" + dll) + "\", NULL, " +
-                        Hex(LOAD_WITH_ALTERED_SEARCH_PATH) + ")" + (n == failing ? Failed : ""));
+        // 0x8: LOAD_WITH_ALTERED_SEARCH_PATH.
+        lines.push_back("LoadLibraryExA(\"" + Printable(folder + "\\" + dll) + "\", NULL, 0x8)" +
+                        (n == failing ? Failed : ""));
     }
     return lines;
 }

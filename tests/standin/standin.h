@@ -75,7 +75,7 @@
 //   SetDefaultDllDirectories (the stand-in's own, reached only this way,
 //   recorded and failable as the others; a test fails GetProcAddress to
 //   take it away, as from a Windows 7 without it) and nothing else.
-//   SetDllDirectoryA and LoadLibraryExA load nothing and search nothing:
+//   SetDllDirectoryA changes no search, and LoadLibraryExA loads nothing:
 //   any name gives one module handle. GetSystemDirectoryA gives the folder
 //   a test sets ("C:\Windows\system32" after a reset), the needed size
 //   with the terminator when the buffer is short. ExitProcess records its
