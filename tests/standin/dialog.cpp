@@ -185,7 +185,7 @@ INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndPar
     asked.lpDialogFunc = lpDialogFunc;
     DWORD error;
     if (StandinStartCall(asked, ERROR_NOT_ENOUGH_MEMORY, &error)) {
-        // 0 is kept for an owner that is not a window.
+        // -1, as for any failure but an owner that is not a window (0).
         StandinSetError(error);
         return -1;
     }
