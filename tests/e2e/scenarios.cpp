@@ -615,16 +615,6 @@ static void ExpectMarks_(int line, LPCSTR folder, const char *const *names, int 
 }
 #define ExpectMarks(...) ExpectMarks_(LQ_HERE, __VA_ARGS__)
 
-// The DLLs the Windows 7 branch of the tool's DLL search loads from the
-// system folder by their full paths (ui/main.cpp), spelled again here as
-// the tests spell the texts: a name dropped from the program's list, or
-// not reached by its loop, is missed.
-static const char *const PreloadedDlls[] = {
-    "uxtheme.dll", "dwmapi.dll", "version.dll", "propsys.dll", "cryptbase.dll",
-    "userenv.dll", "profapi.dll", "apphelp.dll", "sspicli.dll", "ntmarta.dll",
-    "clbcatq.dll", "oleacc.dll",
-};
-
 // Whether the tool under test takes the Windows 7 branch: a build that does
 // not look SetDefaultDllDirectories up (the test build of that branch), or
 // a Windows without the call.
@@ -636,9 +626,9 @@ static BOOL TakesWindows7Branch(void)
            GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories") == NULL;
 }
 
-// With its dialog up, the tool has each DLL of PreloadedDlls that this
-// Windows has loaded from the system folder (SysWOW64 for a 32-bit program
-// on a 64-bit Windows).
+// With its dialog up, the tool has each DLL of ExpectedPreloadedDlls that
+// this Windows has loaded from the system folder (SysWOW64 for a 32-bit
+// program on a 64-bit Windows).
 static void ExpectPreloaded_(int line, Tool *tool)
 {
     char folders[2][MAX_PATH] = { "", "" };
@@ -670,7 +660,7 @@ static void ExpectPreloaded_(int line, Tool *tool)
     CloseHandle(snapshot);
 
     int present = 0;
-    for (const char *name : PreloadedDlls) {
+    for (const char *name : ExpectedPreloadedDlls) {
         BOOL found = FALSE, there = FALSE;
         for (int f = 0; f < 2; f++) {
             if (folders[f][0] == '\0')
@@ -686,7 +676,7 @@ static void ExpectPreloaded_(int line, Tool *tool)
         CHECK(found, "%s not loaded from the system folder", name);
     }
     Step("%d of the %d DLLs the tool loads first are on this Windows",
-         present, (int)(sizeof(PreloadedDlls) / sizeof(PreloadedDlls[0])));
+         present, (int)(sizeof(ExpectedPreloadedDlls) / sizeof(ExpectedPreloadedDlls[0])));
 }
 #define ExpectPreloaded(...) ExpectPreloaded_(LQ_HERE, __VA_ARGS__)
 

@@ -173,3 +173,51 @@ int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType)
     asked.uType = uType;
     return ShowMessageBox(asked);
 }
+
+INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
+                        DLGPROC lpDialogFunc, LPARAM dwInitParam)
+{
+    (void)dwInitParam;  // no test reads it
+    StandinCall asked = StandinCallNamed("DialogBoxParamA");
+    asked.hInstance = hInstance;
+    asked.lpTemplateName = lpTemplateName;
+    asked.hWndParent = hWndParent;
+    asked.lpDialogFunc = lpDialogFunc;
+    DWORD error;
+    if (StandinStartCall(asked, ERROR_NOT_ENOUGH_MEMORY, &error)) {
+        // -1, as for any failure but an owner that is not a window (0).
+        StandinSetError(error);
+        return -1;
+    }
+    return IDCANCEL;
+}
+
+// The one icon LoadIconA gives.
+struct HICON__ {
+    int unused;
+};
+static HICON__ icon;
+
+HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName)
+{
+    (void)hInstance;
+    (void)lpIconName;
+    DWORD error;
+    if (StandinStartCall(StandinCallNamed("LoadIconA"), ERROR_NOT_ENOUGH_MEMORY, &error)) {
+        StandinSetError(error);
+        return NULL;
+    }
+    return &icon;
+}
+
+BOOL EndDialog(HWND hDlg, INT_PTR nResult)
+{
+    (void)nResult;
+    DWORD error;
+    if (StandinStartCall(StandinCallNamed("EndDialog"), ERROR_INVALID_WINDOW_HANDLE, &error) ||
+        FindWindowRecord(hDlg) == NULL) {
+        StandinSetError(error);
+        return FALSE;
+    }
+    return TRUE;
+}

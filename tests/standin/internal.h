@@ -56,6 +56,7 @@ extern BOOL StandinHaveAppData;
 extern std::string StandinCurrentDirectory;
 extern std::u16string StandinCurrentDirectoryW;
 extern UINT StandinCodePage;
+extern std::string StandinSystemDirectory;
 
 // Splits a Windows path or registry path into its components at backslashes
 // (and, for files, slashes) that are not trail bytes.

@@ -67,7 +67,19 @@
 //   check boxes and its buttons IDOK and IDCANCEL (the table of
 //   tests/support/dialog_controls.h), with check and enabled states.
 //   MessageBoxA and MessageBoxW return IDOK, as if the user pressed OK
-//   (MessageBoxW's texts are recorded in UTF-8).
+//   (MessageBoxW's texts are recorded in UTF-8). DialogBoxParamA does not
+//   run lpDialogFunc: it returns IDCANCEL, as if the dialog were closed at
+//   once. LoadIconA gives one icon for any name; EndDialog does nothing.
+// - Modules and the process: GetModuleHandleA knows the program's own
+//   module (NULL) and kernel32.dll; GetProcAddress gives, of kernel32.dll,
+//   SetDefaultDllDirectories (the stand-in's own, reached only this way,
+//   recorded and failable as the others; a test fails GetProcAddress to
+//   take it away, as from a Windows 7 without it) and nothing else.
+//   SetDllDirectoryA changes no search, and LoadLibraryExA loads nothing:
+//   any name gives one module handle. GetSystemDirectoryA gives the folder
+//   a test sets ("C:\Windows\system32" after a reset), the needed size
+//   with the terminator when the buffer is short. ExitProcess records its
+//   code and returns, so that the test that ran the entry point goes on.
 // - Errors: SetErrorMode keeps the process error mode (critical-error boxes
 //   are never shown); every call records the mode it ran under.
 // Every call is recorded with what the tests read of what it was asked,
@@ -82,6 +94,7 @@
 #include <cstdio>
 
 #define WINAPI
+#define CALLBACK
 #define STDMETHODCALLTYPE
 
 typedef int BOOL;
@@ -122,6 +135,10 @@ typedef HKEY *PHKEY;
 typedef struct HWND__ *HWND;
 typedef struct HINSTANCE__ *HINSTANCE;
 typedef HINSTANCE HMODULE;
+typedef void *HANDLE;
+typedef struct HICON__ *HICON;
+typedef INT_PTR (WINAPI *FARPROC)(void);
+typedef INT_PTR (CALLBACK *DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 
 typedef struct _SECURITY_ATTRIBUTES {
     DWORD nLength;
@@ -166,6 +183,7 @@ typedef const CLSID &REFCLSID;
 #define ERROR_MORE_DATA            234L
 #define ERROR_NO_MORE_ITEMS        259L
 #define ERROR_MOD_NOT_FOUND        126L
+#define ERROR_PROC_NOT_FOUND       127L
 #define ERROR_KEY_DELETED          1018L
 #define ERROR_CONTROL_ID_NOT_FOUND 1421L
 #define ERROR_NO_UNICODE_TRANSLATION 1113L
@@ -198,6 +216,10 @@ typedef const CLSID &REFCLSID;
 #define FILE_ATTRIBUTE_NORMAL    0x80
 #define INVALID_FILE_ATTRIBUTES  ((DWORD)-1)
 
+#define LOAD_WITH_ALTERED_SEARCH_PATH 0x00000008
+#define LOAD_LIBRARY_SEARCH_SYSTEM32  0x00000800
+#define SW_SHOWDEFAULT 10
+
 #define CSIDL_APPDATA 0x001a
 #define SEM_FAILCRITICALERRORS 0x0001
 #define SEM_NOOPENFILEERRORBOX 0x8000
@@ -226,6 +248,12 @@ typedef const CLSID &REFCLSID;
 #define BST_CHECKED   1
 #define BM_GETCHECK   0x00F0
 #define BM_SETCHECK   0x00F1
+#define WM_SETICON    0x0080
+#define WM_INITDIALOG 0x0110
+#define WM_COMMAND    0x0111
+#define ICON_BIG      1
+#define MAKEINTRESOURCEA(i) ((LPSTR)(ULONG_PTR)(WORD)(i))
+#define LOWORD(l) ((WORD)((ULONG_PTR)(l) & 0xFFFF))
 
 #define IDOK     1
 #define IDCANCEL 2
@@ -239,6 +267,15 @@ typedef const CLSID &REFCLSID;
 DWORD GetLastError(void);
 void SetLastError(DWORD dwErrCode);
 UINT SetErrorMode(UINT uMode);
+
+// Modules and the process
+HMODULE GetModuleHandleA(LPCSTR lpModuleName);
+FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
+BOOL SetDllDirectoryA(LPCSTR lpPathName);
+UINT GetSystemDirectoryA(LPSTR lpBuffer, UINT uSize);
+HMODULE LoadLibraryExA(LPCSTR lpLibFileName, HANDLE hFile, DWORD dwFlags);
+LPSTR GetCommandLineA(void);
+void ExitProcess(UINT uExitCode);
 
 // Registry
 LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired,
@@ -332,6 +369,10 @@ BOOL CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck);
 BOOL EnableWindow(HWND hWnd, BOOL bEnable);
 int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
+INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
+                        DLGPROC lpDialogFunc, LPARAM dwInitParam);
+HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
+BOOL EndDialog(HWND hDlg, INT_PTR nResult);
 
 // The C runtime's file output, reaching the stand-in's files. Paths that
 // are not "X:\..." Windows paths pass through to the host unchanged.

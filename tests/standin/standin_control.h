@@ -21,6 +21,7 @@ void StandinCleanup(void);
 void StandinSetModuleFileName(LPCSTR path);
 void StandinSetAppDataFolder(LPCSTR path);  // NULL: SHGetSpecialFolderPathA fails
 void StandinSetCodePage(UINT codePage);     // 932 or 1252
+void StandinSetSystemDirectory(LPCSTR path);
 // Gives the existing file or folder longPath the 8.3 alias shortName in
 // place of the one the stand-in makes; the name of another entry of its
 // folder makes a wrong alias, which leads to that entry.
@@ -56,13 +57,16 @@ enum StandinFailing {
 // StandinClearAsked: every call of the stand-in's Windows API, by name, with
 // the arguments some test reads, each under its name in the call's
 // documentation; a call that has no such argument leaves it 0, NULL or
-// empty. Strings are kept as the bytes given (NULL reads as ""), UTF-16 ones
-// in UTF-8; a size the call reads through a pointer (*lpcbData) is kept as
-// its value, under the name without "lp" (cbData); output buffers are not
-// kept; another pointer is kept as given, to be compared with NULL only.
-// hKey is the key a handle stands for, as its path below HKEY_CURRENT_USER:
-// "" for HKEY_CURRENT_USER itself, "(no key)" for a handle that is not open.
-// lpData is the cbData bytes given.
+// empty. Strings are kept as the bytes given (NULL reads as "", but as
+// "<NULL>", which no path can hold, where the call gives NULL a meaning of
+// its own: SetDllDirectoryA's lpPathName), UTF-16 ones in UTF-8; a size the
+// call reads through a pointer (*lpcbData) is kept as its value, under the
+// name without "lp" (cbData); output buffers are not kept; another pointer
+// is kept as given, to be compared with NULL only (or, a resource id made
+// by MAKEINTRESOURCEA, with that id). hKey is the key a handle stands for,
+// as its path below HKEY_CURRENT_USER: "" for HKEY_CURRENT_USER itself,
+// "(no key)" for a handle that is not open. lpData is the cbData bytes
+// given.
 struct StandinCall {
     std::string name;        // "RegOpenKeyExA", "IPersistFile::Save", "fopen", ...
     UINT errorMode;          // the process error mode the call ran under
@@ -96,6 +100,15 @@ struct StandinCall {
     BOOL fCreate;
     std::string filename;
 
+    // Modules and the process.
+    std::string lpModuleName;
+    std::string lpProcName;
+    DWORD DirectoryFlags;  // SetDefaultDllDirectories
+    UINT uSize;
+    std::string lpLibFileName;
+    HANDLE hFile;
+    UINT uExitCode;
+
     // Text.
     UINT CodePage;
     DWORD dwFlags;
@@ -114,6 +127,10 @@ struct StandinCall {
     BOOL fRemember;
 
     // Dialog and errors.
+    HINSTANCE hInstance;
+    LPCSTR lpTemplateName;
+    HWND hWndParent;
+    DLGPROC lpDialogFunc;
     HWND hWnd;
     BOOL bEnable;
     std::string lpText;      // MessageBoxW's in UTF-8

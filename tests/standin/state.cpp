@@ -61,6 +61,7 @@ BOOL StandinHaveAppData = FALSE;
 std::string StandinCurrentDirectory = "C:\\";
 std::u16string StandinCurrentDirectoryW;
 UINT StandinCodePage = 1252;
+std::string StandinSystemDirectory = "C:\\Windows\\system32";
 
 DWORD GetLastError(void)
 {
@@ -137,6 +138,7 @@ void StandinReset(void)
     StandinCurrentDirectory = "C:\\";
     StandinCurrentDirectoryW.clear();
     StandinCodePage = 1252;
+    StandinSystemDirectory = "C:\\Windows\\system32";
     StandinResetText();
     lastError = 0;
     errorMode = 0;
@@ -184,6 +186,11 @@ void StandinSetCurrentDirectoryW(LPCWSTR path)
 void StandinSetCodePage(UINT codePage)
 {
     StandinCodePage = codePage;
+}
+
+void StandinSetSystemDirectory(LPCSTR path)
+{
+    StandinSystemDirectory = path;
 }
 
 void StandinClearAsked(void)
@@ -254,6 +261,15 @@ const struct {
     { "GetLastError", STANDIN_NEVER_FAILS },
     { "SetLastError", STANDIN_NEVER_FAILS },
     { "SetErrorMode", STANDIN_NEVER_FAILS },
+    // Modules and the process
+    { "GetModuleHandleA", STANDIN_FAILS },
+    { "GetProcAddress", STANDIN_FAILS },
+    { "SetDefaultDllDirectories", STANDIN_FAILS },
+    { "SetDllDirectoryA", STANDIN_FAILS },
+    { "GetSystemDirectoryA", STANDIN_FAILS },
+    { "LoadLibraryExA", STANDIN_FAILS },
+    { "GetCommandLineA", STANDIN_NEVER_FAILS },
+    { "ExitProcess", STANDIN_NEVER_FAILS },
     // Registry
     { "RegOpenKeyExA", STANDIN_FAILS },
     { "RegCreateKeyExA", STANDIN_FAILS },
@@ -321,6 +337,9 @@ const struct {
     { "IsWindowEnabled", STANDIN_NEVER_FAILS },
     { "MessageBoxA", STANDIN_FAILS },
     { "MessageBoxW", STANDIN_FAILS },
+    { "DialogBoxParamA", STANDIN_FAILS },
+    { "LoadIconA", STANDIN_FAILS },
+    { "EndDialog", STANDIN_FAILS_BY_NAME },
 };
 
 }  // namespace

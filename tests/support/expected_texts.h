@@ -100,6 +100,15 @@ static const char ExpectedUserShellFoldersKey[] =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 static const char ExpectedShortcutName[] = "Lorvi-Q.LNK";
 
+// The DLLs the Windows 7 branch of the tool's DLL search loads from the
+// system folder by their full paths, in its order: a name dropped from the
+// program's list, or not reached by its loop, is missed.
+static const char *const ExpectedPreloadedDlls[] = {
+    "uxtheme.dll", "dwmapi.dll", "version.dll", "propsys.dll", "cryptbase.dll",
+    "userenv.dll", "profapi.dll", "apphelp.dll", "sspicli.dll", "ntmarta.dll",
+    "clbcatq.dll", "oleacc.dll",
+};
+
 // An entry and a path.js as an earlier run from elsewhere left them.
 static const char OldPagePath[] = "C:\\OLD\\lorviq.htm";
 static const char OldScriptLine[] = "var datpath = \"old\";\r\n";
