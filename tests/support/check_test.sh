@@ -66,13 +66,16 @@ wait "$pid" 2>/dev/null || true
 ! process_state "$pid" >/dev/null || bad "process_state: a state for the killed sleep"
 [ -z "$(found "LQ_CHECK_MARK=$mark")" ] || bad "processes_with: the killed sleep is still found"
 
-# A zombie: a child that ended, of a parent that never reaps it.
+# A zombie: a child that ended, of a parent that never reaps it. Waited
+# for as the event it is (the child forked and gone), up to 120 s: a busy
+# machine may take seconds to run even sleep 0.
 bash -c 'sleep 0 & exec sleep 300' >/dev/null 2>&1 &
 parent=$! zombie=
-for _ in $(seq 100); do
-  zombie=$(cat /proc/[0-9]*/stat 2>/dev/null | awk -v p="$parent" '$4 == p { print $1 }' | head -n 1 || true)
+for _ in $(seq 1200); do
+  zombie=$(cat "/proc/$parent/task/$parent/children" 2>/dev/null || true)
+  zombie=${zombie%% *}
   [ -n "$zombie" ] && [ "$(process_state "$zombie")" = Z ] && break
-  sleep 0.05
+  sleep 0.1
 done
 if [ -n "$zombie" ] && [ "$(process_state "$zombie")" = Z ]; then
   ! alive "$zombie" || bad "alive: a zombie ($zombie) reads as running"
