@@ -13,6 +13,11 @@ extern const char TestRoot[];
 // How long to wait for the tool to show a window, handle a message or end,
 // in milliseconds: set once at the driver's start, which says why.
 extern DWORD WaitLimit;
+// Whether limit milliseconds have passed since started, a GetTickCount
+// value: a wait counted in turns of Sleep would stretch on a busy machine,
+// where each turn takes longer. The unsigned difference stays right across
+// the count's wrap after 49.7 days.
+BOOL TimeIsUp(DWORD started, DWORD limit);
 
 // The ANSI code page a program gets without a code page in its manifest.
 UINT SystemCodePage(void);

@@ -32,6 +32,11 @@ char ToolSource[MAX_PATH];
 enum { WINE_WAIT_LIMIT = 60000, WINDOWS_WAIT_LIMIT = 120000 };
 DWORD WaitLimit = WINE_WAIT_LIMIT;
 
+BOOL TimeIsUp(DWORD started, DWORD limit)
+{
+    return GetTickCount() - started >= limit;
+}
+
 // Whether the driver runs with an elevated token; FALSE when the token
 // can't be asked.
 static BOOL QueryElevation(BOOL *elevated)

@@ -48,7 +48,7 @@ static void KillTool(Tool *tool)
 static HWND WaitForToolWindow(Tool *tool, BOOL dialogWillDo, BOOL *seen)
 {
     *seen = TRUE;
-    for (DWORD waited = 0; waited < WaitLimit; waited += 50) {
+    for (DWORD started = GetTickCount(); !TimeIsUp(started, WaitLimit);) {
         HWND hBox = NULL;
         FindToolWindows(tool, &hBox);
         if (hBox) {
@@ -187,7 +187,7 @@ static IconKind ReadIconKind(HWND hIcon)
     area.right = area.left + 1;  // drawn at the control's corner
     area.bottom = area.top + 1;
     static const LPCSTR candidates[] = { IDI_HAND, IDI_ASTERISK, IDI_EXCLAMATION, IDI_QUESTION };
-    for (DWORD waited = 0; waited < WaitLimit; waited += 50) {
+    for (DWORD started = GetTickCount(); !TimeIsUp(started, WaitLimit);) {
         for (int c = 0; c < 4; c++)
             if (IconShownIn(LoadIconA(NULL, candidates[c]), size, &area))
                 return (IconKind)(ICON_ERROR + c);
@@ -240,7 +240,7 @@ static void PressOkOnBox(int line, HWND hBox, HWND hButton, const char *what)
     Step("press OK on the %s", what);
     if (hButton)
         PostMessageA(hButton, BM_CLICK, 0, 0);
-    for (DWORD waited = 0; IsWindow(hBox) && waited < WaitLimit; waited += 50)
+    for (DWORD started = GetTickCount(); IsWindow(hBox) && !TimeIsUp(started, WaitLimit);)
         Sleep(50);
     CHECK(!IsWindow(hBox), "%s still there", what);
 }
@@ -445,13 +445,19 @@ static BOOL ClickCloseBox(Tool *tool)
     return FALSE;
 }
 
-// Makes the dialog the foreground window, where keys go, and waits until
-// it is and the tool has handled its activation.
+// Waits until the dialog is the foreground window, where keys go.
+static void WaitForFront(Tool *tool)
+{
+    for (DWORD started = GetTickCount(); GetForegroundWindow() != tool->hDlg && !TimeIsUp(started, WaitLimit);)
+        Sleep(50);
+}
+
+// Makes the dialog the foreground window and waits until it is and the
+// tool has handled its activation.
 static void BringToFront(Tool *tool)
 {
     SetForegroundWindow(tool->hDlg);
-    for (DWORD waited = 0; GetForegroundWindow() != tool->hDlg && waited < WaitLimit; waited += 50)
-        Sleep(50);
+    WaitForFront(tool);
     Settle(tool->hDlg);
 }
 
@@ -543,7 +549,7 @@ void ExpectDialogLayout_(int line, Tool *tool)
     if (hIcon) {
         // Looked for until a busy X server has drawn the caption.
         BOOL shown = FALSE;
-        for (DWORD waited = 0; !shown && waited < WaitLimit; waited += 50) {
+        for (DWORD started = GetTickCount(); !shown && !TimeIsUp(started, WaitLimit);) {
             shown = IconShownIn(hIcon, GetSystemMetrics(SM_CXSMICON), &caption);
             if (!shown)
                 Sleep(50);
@@ -585,12 +591,11 @@ static void ReadKeyEffects(Tool *tool, KeyEffects *effects)
 void PressKey(Tool *tool, WORD key, const char *name)
 {
     Step("press %s", name);
-    for (DWORD waited = 0; GetForegroundWindow() != tool->hDlg && waited < WaitLimit; waited += 50)
-        Sleep(50);
+    WaitForFront(tool);
     KeyEffects before, now;
     ReadKeyEffects(tool, &before);
     SendKey(key);
-    for (DWORD waited = 0; waited < WaitLimit; waited += 50) {
+    for (DWORD started = GetTickCount(); !TimeIsUp(started, WaitLimit);) {
         HWND hBox = NULL;
         FindToolWindows(tool, &hBox);
         if (hBox || WaitForSingleObject(tool->pi.hProcess, 50) == WAIT_OBJECT_0)
