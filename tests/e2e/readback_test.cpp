@@ -1,11 +1,12 @@
 // The driver's readers, each fed the state it looks for, where it must find
 // nothing wrong, and each wrong state once, where it must fail: a reader
 // that passes whatever it reads would pass every scenario. Runs in a Wine
-// session (e2e.<arch>.readers) and touches only what it makes: a folder in
-// the temporary folder, the two context-menu keys (it stops if they are
-// there), the "SendTo" value (pointed at its folder, then put back) and the
-// data folder in application data (only where it was not there).
-//   readback_test      exit 0 when every reader told each state right
+// session (e2e.<arch>.readers) and in the test kit on Windows, and touches
+// only what it makes: a folder in the temporary folder, the two context-menu
+// keys and the data folder in application data (it stops if either is
+// there), and the "SendTo" value (pointed at its folder, then put back).
+//   readback_test      exit 0 when every reader told each state right, 1
+//                      when one did not, 2 when it refused to start
 #include <stdio.h>
 
 #include <string>
@@ -21,7 +22,6 @@ char sendTo[MAX_PATH];      // the Send To folder named while it runs
 char toolFolder[MAX_PATH];  // where path.js goes
 char linkPath[MAX_PATH];    // the shortcut's path in sendTo
 char dataFolder[MAX_PATH];  // lorviq in application data
-BOOL dataFolderWasThere;
 
 // What the readers are given: the 8.3 folder of the pages, the target of
 // the shortcut, and path.js's data path as it must be spelled.
@@ -43,8 +43,7 @@ void Clear(void)
     MakeFolders(sendTo);
     MakeFolders(toolFolder);
     WriteFileBytes(scriptTarget, "<job></job>\r\n");
-    if (!dataFolderWasThere)
-        RemoveDirectoryA(dataFolder);
+    RemoveDirectoryA(dataFolder);
 }
 
 // --- States -------------------------------------------------------------------
@@ -207,7 +206,6 @@ const ReaderCase Cases[] = {
     { "ExpectScriptForAppData, path.js and the data folder", RightAppDataScript, ScriptForAppData, TRUE },
     { "ExpectScriptForAppData, another data path", AppDataScriptOtherPath, ScriptForAppData, FALSE },
     { "ExpectScriptForAppData, no path.js", Nothing, ScriptForAppData, FALSE },
-    // Only where the test made the data folder and so may take it away.
     { "ExpectScriptForAppData, no data folder", AppDataScriptWithoutDataFolder, ScriptForAppData, FALSE },
 };
 
@@ -226,19 +224,48 @@ void PutBack(void)
         RegCloseKey(key);
     }
     DeleteFolderTree(root);
-    if (!dataFolderWasThere)
-        RemoveDirectoryA(dataFolder);
+    RemoveDirectoryA(dataFolder);
+}
+
+// Stops before anything is changed, exit 2 as the unit tests refuse: where
+// the code page is not 932, in which the keys' names are spelled (in
+// another they name other keys and miss the account's own), and where the
+// account has a Lorvi-Q set-up of its own, which the cases would delete.
+void RefuseToStart(void)
+{
+    if (GetACP() != 932) {
+        printf("readback_test: the ANSI code page is %u, not 932, in which the Lorvi-Q keys' names are "
+               "spelled. It stopped before changing anything. Run it where the driver runs (see the kit's "
+               "instructions)\n", GetACP());
+        fflush(stdout);
+        ExitProcess(2);
+    }
+    std::string found;
+    for (LPCSTR key : MenuKeys) {
+        if (RegKeyExists(key))
+            found += (found.empty() ? "HKEY_CURRENT_USER\\" : ", HKEY_CURRENT_USER\\") + std::string(key);
+    }
+    if (GetFileAttributesA(dataFolder) != INVALID_FILE_ATTRIBUTES)
+        found += (found.empty() ? "" : ", ") + std::string(dataFolder);
+    if (found.empty())
+        return;
+    printf("readback_test: the account has a Lorvi-Q set-up of its own, which this test would delete: %s. "
+           "It stopped before changing anything. Run it in a new local account made for it, or in Windows "
+           "Sandbox (see the kit's instructions)\n", found.c_str());
+    fflush(stdout);
+    ExitProcess(2);
 }
 
 }  // namespace
 
 int main(void)
 {
-    for (LPCSTR key : MenuKeys) {
-        if (RegKeyExists(key))
-            FixtureFailed("%s is there already; this test makes and deletes it", key);
-    }
     char temp[MAX_PATH], appData[MAX_PATH];
+    GetAppDataFolder(appData);
+    if (lstrlenA(appData) > MAX_PATH - 40)
+        FixtureFailed("application-data folder %s too long", appData);
+    wsprintfA(dataFolder, "%s\\lorviq", appData);
+    RefuseToStart();
     DWORD length = GetTempPathA(MAX_PATH, temp);
     if (length == 0 || length > MAX_PATH - 40)
         FixtureFailed("no temporary folder of fewer than %d bytes", MAX_PATH - 40);
@@ -247,11 +274,6 @@ int main(void)
     wsprintfA(toolFolder, "%s\\tool", root);
     wsprintfA(linkPath, "%s\\%s", sendTo, ExpectedShortcutName);
     wsprintfA(scriptTarget, "%s\\LORVIQ3.WSF", toolFolder);
-    GetAppDataFolder(appData);
-    if (lstrlenA(appData) > MAX_PATH - 40)
-        FixtureFailed("application-data folder %s too long", appData);
-    wsprintfA(dataFolder, "%s\\lorviq", appData);
-    dataFolderWasThere = IsFolder(dataFolder);
     if (!CreateDirectoryA(root, NULL))
         FixtureFailed("cannot make %s (error %lu)", root, GetLastError());
     savedSendTo = ReadRegValue(ExpectedShellFoldersKey, "SendTo");
@@ -262,10 +284,6 @@ int main(void)
 
     int wrong = 0, run = 0;
     for (const ReaderCase &c : Cases) {
-        if (c.make == AppDataScriptWithoutDataFolder && dataFolderWasThere) {
-            printf("- %s: not run, %s was there before\n", c.name, dataFolder);
-            continue;
-        }
         if (c.make == PageWithoutZero && RunningUnderWine()) {
             printf("- %s: not run under Wine\n", c.name);
             continue;
