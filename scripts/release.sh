@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the release into dist/: lq_setup-VERSION.zip (lq_setup.exe and the
 # user guides), lq_setup-VERSION-windows-tests.zip (the same lq_setup.exe,
-# the end-to-end driver, the unit tests built for Windows, the scripts that
-# run them in Windows Sandbox, on a hosted runner or in an account, and a
-# tester's instructions) and SHA256SUMS of both,
+# the end-to-end driver, its readers' own test, the unit tests built for
+# Windows, the scripts that run them in Windows Sandbox, on a hosted runner
+# or in an account, and a tester's instructions) and SHA256SUMS of both,
 # the same bytes from any clean checkout. Given a code-signing certificate,
 # both programs carry an Authenticode signature (SHA-256); otherwise they are
 # the unsigned, reproducible build. dist/ is changed only by a release that
@@ -99,7 +99,7 @@ mkdir -p "$build"
 : >"$build_mark"
 lq_run --log "$work/build.log" cmake --preset windows -B "$build" &&
 lq_run --append --log "$work/build.log" \
-  cmake --build "$build" --target lq_setup e2e_driver planted_dll plant_control -j "$(nproc 2>/dev/null || echo 2)" || {
+  cmake --build "$build" --target lq_setup e2e_driver readback_test planted_dll plant_control -j "$(nproc 2>/dev/null || echo 2)" || {
   cat "$work/build.log" >&2; exit 1; }
 # The unit tests as the wine-tests preset builds them (GoogleTest needs
 # the posix thread model), stripped at the link, which keeps the link's
@@ -113,6 +113,8 @@ lq_run --append --log "$work/build.log" \
   cat "$work/build.log" >&2; exit 1; }
 exe=$build/ui/lq_setup.exe
 driver=$build/tests/e2e/e2e_driver.exe
+# The driver's readers' own test, which only a real Windows runs whole.
+readers=$build/tests/e2e/readback_test.exe
 unit_tests=$unit_build/tests/lq_core_tests.exe
 # The DLL-planting scenario's marker DLL and its control program, which the
 # driver takes from its own folder.
@@ -124,7 +126,7 @@ if strings -a "$exe" | grep -F -e "$root" -e "$build" -e "$HOME" -e /usr/ -e /tm
   echo "release: $exe names a folder of this machine (above)" >&2
   exit 1
 fi
-for program in "$driver" "$unit_tests"; do
+for program in "$driver" "$readers" "$unit_tests"; do
   if strings -a "$program" | grep -F -e "$root" -e "$build" -e "$HOME/"; then
     echo "release: $program names a build folder (above)" >&2
     exit 1
@@ -155,7 +157,7 @@ stage=$work/stage
 mkdir "$stage"
 # The unit tests go as they are built (unsigned).
 cp "$unit_tests" "$stage/"
-for program in "$exe" "$driver" "${planting[@]}"; do
+for program in "$exe" "$driver" "$readers" "${planting[@]}"; do
   if [ -n "$sign_pkcs12" ]; then
     sign "$program" "$stage/$(basename "$program")"
   else
@@ -198,7 +200,7 @@ make_zip() {
 }
 make_zip "$work/$zipname" lq_setup.exe guide-ja.txt guide-en.txt
 make_zip "$work/$kitname" lq_setup.exe e2e_driver.exe planted_dll.dll plant_control.exe \
-  lq_core_tests.exe run-kit.cmd sandbox.cmd instructions-ja.txt instructions-en.txt
+  lq_core_tests.exe readback_test.exe run-kit.cmd sandbox.cmd instructions-ja.txt instructions-en.txt
 (cd "$work" && sha256sum "$zipname" "$kitname" >SHA256SUMS)
 
 # Into dist/, the sums last, with Ctrl-C held off for the three renames.

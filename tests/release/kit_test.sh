@@ -3,12 +3,14 @@
 # started by cmd in a kit folder whose path has a space, an & and Japanese,
 # writes a well-formed .wsb that maps that folder read-only and a results
 # folder beside it writable; the .wsb's logon command, run with its folders
-# where the .wsb maps them (links in the prefix's C:), runs the driver and
-# the unit tests, writes their result files into the results folder and
-# sums them up, and changes nothing in the kit's folder; and the verdict of
-# run-kit.cmd fails on a refusal, where the driver takes an elevated token
-# only with --disposable-windows on a hosted runner; and the unit tests
-# refuse an account with a Lorvi-Q set-up of its own.
+# where the .wsb maps them (links in the prefix's C:), runs the driver, the
+# unit tests and the readers' test, writes their result files into the
+# results folder and sums them up, and changes nothing in the kit's folder;
+# and the verdict of run-kit.cmd fails on a refusal, where the driver takes
+# an elevated token only with --disposable-windows on a hosted runner; and
+# the unit tests and the readers' test refuse an account with a Lorvi-Q
+# set-up of its own, and the readers' test another code page than 932,
+# changing nothing.
 # usage: tests/release/kit_test.sh (makes the release from a copy of the sources)
 set -euo pipefail
 [ $# = 0 ] || { echo "usage: $0 (no arguments)" >&2; exit 2; }
@@ -56,7 +58,7 @@ echo "- the logon command: ${command[*]}"
 status=0
 lq_run --log inside.log wine "${command[@]}" || status=$?
 [ $status = 0 ] || fail "the logon command: exit $status, expected 0: $(tr -d '\r' <inside.log | tail -5)"
-for file in kit-result.txt e2e-result.txt unit-tests.txt unit-tests.xml; do
+for file in kit-result.txt e2e-result.txt unit-tests.txt unit-tests.xml readers-result.txt; do
   [ -s "$results/$file" ] || fail "no $file in the results folder"
 done
 scenarios=$(wine "$kit/e2e_driver.exe" --list 2>/dev/null | tr -d '\r' | grep -c .)
@@ -71,6 +73,11 @@ print(root.get("tests") if root.get("failures") == "0" and root.get("errors", "0
   "$results/unit-tests.xml")
 [ "$tests" != failed ] && [ "$tests" -gt 0 ] || fail "unit-tests.xml: $tests"
 echo "$summary" | grep -q "^  \[  PASSED  \] $tests tests\.$" || fail "kit-result.txt does not give the unit tests' $tests passed"
+# Every case the readers' test ran, one line each, told right.
+cases=$(grep -c ': the reader must ' "$results/readers-result.txt" || true)
+[ "$cases" -gt 0 ] || fail "readers-result.txt names no case: $(tr -d '\r' <"$results/readers-result.txt" | tail -2)"
+echo "$summary" | grep -q "^  readers: 0 of $cases cases told wrong$" ||
+  fail "kit-result.txt does not give the readers' test's 0 of $cases told wrong"
 [ "$(echo "$summary" | tail -1 | cut -d' ' -f1-2)" = "kit: passed" ] || fail "the verdict is not passed: $(echo "$summary" | tail -1)"
 [ "$(sums_of "$kit")" = "$kit_before" ] || fail "the run changed the kit's folder, which the sandbox maps read-only"
 
@@ -97,15 +104,17 @@ for row in "${cases[@]}"; do
     fail "$what: no line \"$want_line\": $(iconv -f CP932 "$results/e2e-result.txt" | grep elevated)"
   verdict=$(iconv -f CP932 "$results/kit-result.txt" | tr -d '\r' | tail -1)
   case $verdict in
-    "kit: FAILED (scenarios exit 2, unit tests exit 0:"*) ;;
+    "kit: FAILED (scenarios exit 2, unit tests exit 0, readers' test exit 0:"*) ;;
     *) fail "$what: the verdict is $verdict" ;;
   esac
 done
 
-# The unit tests in an account with a Lorvi-Q context-menu entry of its
-# own: they refuse before any test, and the entry is there after.
+# The unit tests and the readers' test in an account with a Lorvi-Q
+# context-menu entry of its own: they refuse before any test, and the entry
+# is there after.
 echo "- the unit tests in an account with a set-up of its own"
-entry='HKCU\Software\Microsoft\Internet Explorer\MenuExt\Lorvi-Qで画像を見る'
+entry_path='Software\Microsoft\Internet Explorer\MenuExt\Lorvi-Qで画像を見る'
+entry="HKCU\\$entry_path"
 lq_run --log reg.log wine reg add "$entry" /ve /d "the account's own" /f || fail "reg add: $(cat reg.log)"
 status=0
 lq_run --log unit-refused.log wine 'C:\lq-kit\lq_core_tests.exe' || status=$?
@@ -117,5 +126,51 @@ iconv -f CP932 unit-refused.log | grep -q \
 ! grep -q '^\[       OK \]' unit-refused.log || fail "lq_core_tests.exe ran tests in an account with its own entry"
 lq_run --log reg.log wine reg query "$entry" /ve || fail "the account's own entry is gone after the unit tests"
 grep -q "the account's own" reg.log || fail "the account's own entry was changed: $(cat reg.log)"
+
+# The readers' test touches the two entries, the Send To value and the data
+# folder: where the account has an entry or a data folder of its own, or
+# the code page is not the one the entries' names are spelled in (a copy
+# whose manifest asks for en-US's, 1252), it says why, exits 2 and changes
+# none of them. (program, what the account has, what the refusal says)
+echo "- the readers' test in an account with a set-up of its own, and in code page 1252"
+perl -0777 -pe 's/>ja-JP</>en-US</ or die "no ja-JP in the manifest\n"' "$kit/readback_test.exe" \
+  >"$WINEPREFIX/drive_c/readers-cp1252.exe"
+appdata=$(winepath -u "$(wine cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')" 2>/dev/null)
+[ -d "$appdata" ] || fail "no application-data folder: $appdata"
+shell_folders='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders'
+account_state() {
+  wine reg query "$shell_folders" /v SendTo 2>/dev/null | tr -d '\r'
+  wine reg query 'HKCU\Software\Microsoft\Internet Explorer\MenuExt' /s 2>/dev/null | tr -d '\r'
+  (cd "$appdata" && find lorviq -printf '%p %s\n' 2>/dev/null | sort) || true
+}
+own="It stopped before changing anything. Run it in a new local account made for it, or in Windows Sandbox (see the kit's instructions)"
+readers_cases=(
+  "C:\lq-kit\readback_test.exe|entry|the account has a Lorvi-Q set-up of its own, which this test would delete: HKEY_CURRENT_USER\\$entry_path. $own"
+  "C:\lq-kit\readback_test.exe|data folder|the account has a Lorvi-Q set-up of its own, which this test would delete: $(winepath -w "$appdata" 2>/dev/null)\\lorviq. $own"
+  "C:\readers-cp1252.exe|nothing|the ANSI code page is 1252, not 932, in which the Lorvi-Q keys' names are spelled. It stopped before changing anything. Run it where the driver runs (see the kit's instructions)"
+)
+for row in "${readers_cases[@]}"; do
+  IFS='|' read -r program has want_line <<<"$row"
+  lq_run --log reg.log wine reg delete "$entry" /f || true
+  rm -rf "$appdata/lorviq"
+  case $has in
+    entry) lq_run --log reg.log wine reg add "$entry" /ve /d "the account's own" /f || fail "reg add: $(cat reg.log)" ;;
+    "data folder") mkdir "$appdata/lorviq" && printf 'filter\r\n' >"$appdata/lorviq/filter.dat" ;;
+  esac
+  before=$(account_state)
+  status=0
+  lq_run --log readers-refused.log wine "$program" || status=$?
+  what="$program in an account with $has"
+  [ $status = 2 ] || fail "$what: exit $status, expected 2"
+  iconv -f CP932 readers-refused.log | tr -d '\r' | grep -qxF -- "readback_test: $want_line" ||
+    fail "$what does not say why it refused: $(iconv -f CP932 readers-refused.log | tail -2)"
+  ! grep -q 'the reader must' readers-refused.log || fail "$what ran cases"
+  [ "$(account_state)" = "$before" ] || {
+    diff <(echo "$before") <(account_state) || true
+    fail "$what changed the account (above)"
+  }
+done
+lq_run --log reg.log wine reg delete "$entry" /f || true
+rm -rf "$appdata/lorviq"
 
 finish

@@ -5,19 +5,23 @@
 # zipped lq_setup.exe is the one this build made and the end-to-end tests
 # ran, the guides are their docs/ sources in code page 932 with CR LF, each
 # in its own language; the test kit holds that same exe, this build's driver
-# with its manifest, the unit tests built to run alone on Windows, the
+# with its manifest, the readers' test that ran here, with the same manifest,
+# the unit tests built to run alone on Windows, the
 # scripts that run the kit (CR LF) and the instructions, converted the same
 # way; and a
 # release stopped by Ctrl-C or a closed terminal leaves the last good one in
 # dist/ as it was.
-# usage: tests/release/release_test.sh LQ_SETUP_EXE E2E_DRIVER_EXE PLANTED_DLL PLANT_CONTROL_EXE
+# usage: tests/release/release_test.sh LQ_SETUP_EXE E2E_DRIVER_EXE READBACK_TEST_EXE PLANTED_DLL PLANT_CONTROL_EXE
 set -euo pipefail
-usage() { echo "usage: $0 LQ_SETUP_EXE E2E_DRIVER_EXE PLANTED_DLL PLANT_CONTROL_EXE (the tested ones)"; }
+usage() {
+  echo "usage: $0 LQ_SETUP_EXE E2E_DRIVER_EXE READBACK_TEST_EXE PLANTED_DLL PLANT_CONTROL_EXE (the tested ones)"
+}
 [ "${1:-}" = --help ] && [ $# = 1 ] && { usage; exit 0; }
-[ $# = 4 ] && [ -f "$1" ] && [ -f "$2" ] && [ -f "$3" ] && [ -f "$4" ] || { usage >&2; exit 2; }
+[ $# = 5 ] && [ -f "$1" ] && [ -f "$2" ] && [ -f "$3" ] && [ -f "$4" ] && [ -f "$5" ] || { usage >&2; exit 2; }
 tested_exe=$(realpath "$1")
 tested_driver=$(realpath "$2")
-tested_planting=("$(realpath "$3")" "$(realpath "$4")")
+tested_readers=$(realpath "$3")
+tested_planting=("$(realpath "$4")" "$(realpath "$5")")
 . "$(dirname "$0")/lib.sh"
 cd "$work"
 
@@ -82,13 +86,17 @@ done
 
 echo "- $kit"
 check_release zip "first/$kit" "$SOURCE_DATE_EPOCH" lq_setup.exe e2e_driver.exe planted_dll.dll \
-  plant_control.exe lq_core_tests.exe run-kit.cmd sandbox.cmd instructions-ja.txt instructions-en.txt
+  plant_control.exe lq_core_tests.exe readback_test.exe run-kit.cmd sandbox.cmd instructions-ja.txt instructions-en.txt
 mkdir kit.out
 unzip -q "first/$kit" -d kit.out
 cmp kit.out/lq_setup.exe release.out/lq_setup.exe || fail "the kit's lq_setup.exe is not the release's"
 cmp kit.out/e2e_driver.exe "$tested_driver" ||
   fail "the kit's e2e_driver.exe is not $tested_driver, the one that ran the scenarios"
 check_release manifest kit.out/e2e_driver.exe
+cmp kit.out/readback_test.exe "$tested_readers" ||
+  fail "the kit's readback_test.exe is not $tested_readers, the one that ran e2e.*.readers"
+check_release standalone kit.out/readback_test.exe
+check_release manifest kit.out/readback_test.exe
 for tested in "${tested_planting[@]}"; do
   cmp "kit.out/$(basename "$tested")" "$tested" ||
     fail "the kit's $(basename "$tested") is not $tested, the one the DLL-planting scenario ran"

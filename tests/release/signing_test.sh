@@ -91,8 +91,8 @@ check_command_lines signed
 grep '^release: .*lq_setup.exe' signed.log
 grep -qF -- "$password" unsigned.log signed.log && fail "the release printed the password"
 queries=$(cat tsa.log 2>/dev/null | grep -c answered || true)
-[ "$queries" = 4 ] ||
-  fail "the time-stamp server answered $queries queries, expected 4 (lq_setup.exe and the kit's three programs)"
+[ "$queries" = 5 ] ||
+  fail "the time-stamp server answered $queries queries, expected 5 (lq_setup.exe and the kit's four programs)"
 
 for kind in unsigned signed; do
   (cd "$kind" && sha256sum --quiet -c SHA256SUMS) || fail "$kind: SHA256SUMS does not match its zips"
@@ -113,6 +113,7 @@ programs=(
   "$release/lq_setup.exe|$release/lq_setup.exe"
   "$kit/lq_setup.exe|$release/lq_setup.exe"
   "$kit/e2e_driver.exe|$kit/e2e_driver.exe"
+  "$kit/readback_test.exe|$kit/readback_test.exe"
   "$kit/planted_dll.dll|$kit/planted_dll.dll"
   "$kit/plant_control.exe|$kit/plant_control.exe"
 )

@@ -3,11 +3,13 @@
 # test alone, as `kill` or a closed terminal sends it) ends at once with the
 # signal's exit code, and leaves nothing in TMPDIR and nothing running; one
 # that ends by itself leaves nothing running either.
-# usage: tests/release/stopped_test.sh LQ_SETUP_EXE E2E_DRIVER_EXE PLANTED_DLL PLANT_CONTROL_EXE
+# usage: tests/release/stopped_test.sh LQ_SETUP_EXE E2E_DRIVER_EXE READBACK_TEST_EXE PLANTED_DLL PLANT_CONTROL_EXE
 set -euo pipefail
-usage() { echo "usage: $0 LQ_SETUP_EXE E2E_DRIVER_EXE PLANTED_DLL PLANT_CONTROL_EXE (for release_test.sh)"; }
+usage() {
+  echo "usage: $0 LQ_SETUP_EXE E2E_DRIVER_EXE READBACK_TEST_EXE PLANTED_DLL PLANT_CONTROL_EXE (for release_test.sh)"
+}
 [ "${1:-}" = --help ] && [ $# = 1 ] && { usage; exit 0; }
-[ $# = 4 ] || { usage >&2; exit 2; }
+[ $# = 5 ] || { usage >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../support/check.sh"
 outer=$(mktemp -d "${TMPDIR:-/tmp}/lq_release_stopped.XXXXXX")

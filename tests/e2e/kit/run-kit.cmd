@@ -1,11 +1,13 @@
 @echo off
-rem Runs the whole kit on this Windows: the end-to-end scenarios (e2e_driver.exe)
-rem and the unit tests (lq_core_tests.exe), each result file into one folder,
-rem and sums them up there in kit-result.txt. Exit 0 when everything passed,
+rem Runs the whole kit on this Windows: the end-to-end scenarios (e2e_driver.exe),
+rem the unit tests (lq_core_tests.exe) and the driver's readers' own test
+rem (readback_test.exe), each result file into one folder, and sums them up
+rem there in kit-result.txt. Exit 0 when everything passed,
 rem 1 when a test failed, 2 when a run refused to start (a precondition).
 rem   run-kit.cmd RESULTS [account^|sandbox^|runner]
 rem account (the default): in the tester's own account, which the driver and
-rem the unit tests leave as they found it; an elevated run is refused.
+rem the unit tests and the readers' test leave as they found it; an elevated
+rem run is refused.
 rem sandbox, runner: in a Windows thrown away after the run (Windows Sandbox,
 rem a hosted CI runner), whose one account is an administrator: the driver
 rem is told so, and accepts the elevated token only where it can tell such a
@@ -37,10 +39,10 @@ if not exist "%results%\" (
   exit /b 2
 )
 set "summary=%results%\kit-result.txt"
-for %%f in (kit-result.txt e2e-result.txt unit-tests.txt unit-tests.xml) do (
+for %%f in (kit-result.txt e2e-result.txt unit-tests.txt unit-tests.xml readers-result.txt) do (
   if exist "%results%\%%f" del "%results%\%%f"
 )
-echo run-kit: the scenarios and the unit tests of "%kit%", results in "%results%"
+echo run-kit: the scenarios, the unit tests and the readers' test of "%kit%", results in "%results%"
 
 rem A Windows thrown away has an account that never opened its Send To
 rem folder: asking for the folder's path has Windows name it (Shell Folders
@@ -56,20 +58,27 @@ set "driver=%errorlevel%"
 echo run-kit: the unit tests (lq_core_tests.exe), into unit-tests.txt and unit-tests.xml
 "%kit%lq_core_tests.exe" --gtest_color=no "--gtest_output=xml:%results%\unit-tests.xml" >"%results%\unit-tests.txt" 2>&1
 set "unit=%errorlevel%"
+echo run-kit: the driver's readers' own test (readback_test.exe), into readers-result.txt
+"%kit%readback_test.exe" >"%results%\readers-result.txt" 2>&1
+set "readers=%errorlevel%"
 
 set "verdict=passed"
 set "status=0"
 if not "%driver%"=="0" set "verdict=FAILED" & set "status=1"
 if not "%unit%"=="0" set "verdict=FAILED" & set "status=1"
+if not "%readers%"=="0" set "verdict=FAILED" & set "status=1"
 if "%driver%"=="2" set "status=2"
 if "%unit%"=="2" set "status=2"
+if "%readers%"=="2" set "status=2"
 rem (Each line appended on its own: Wine's cmd does not redirect a block.)
 >"%summary%" echo kit: run as %way%: %waytext%
 >>"%summary%" echo kit: scenarios: e2e_driver.exe exit %driver%, its last line:
 >>"%summary%" call :last_line e2e-result.txt
 >>"%summary%" echo kit: unit tests: lq_core_tests.exe exit %unit%, its summary:
 >>"%summary%" call :summary_lines unit-tests.txt
->>"%summary%" echo kit: %verdict% (scenarios exit %driver%, unit tests exit %unit%: 0 passed, 1 a test failed, 2 refused to start; the files beside this one say which and why)
+>>"%summary%" echo kit: readers' test: readback_test.exe exit %readers%, its last line:
+>>"%summary%" call :last_line readers-result.txt
+>>"%summary%" echo kit: %verdict% (scenarios exit %driver%, unit tests exit %unit%, readers' test exit %readers%: 0 passed, 1 a test failed, 2 refused to start; the files beside this one say which and why)
 type "%summary%"
 exit /b %status%
 
