@@ -7,10 +7,10 @@
 # unit tests and the readers' test, writes their result files into the
 # results folder and sums them up, and changes nothing in the kit's folder;
 # and the verdict of run-kit.cmd fails on a refusal, where the driver takes
-# an elevated token only with --disposable-windows on a hosted runner; and
-# the unit tests and the readers' test refuse an account with a Lorvi-Q
-# set-up of its own, and the readers' test another code page than 932,
-# changing nothing.
+# an elevated token only with --disposable-windows on a hosted runner, and
+# on the readers' test's refusal alone; and the unit tests and the readers'
+# test refuse an account with a Lorvi-Q set-up of its own, and the readers'
+# test another code page than 932, changing nothing.
 # usage: tests/release/kit_test.sh (makes the release from a copy of the sources)
 set -euo pipefail
 [ $# = 0 ] || { echo "usage: $0 (no arguments)" >&2; exit 2; }
@@ -172,5 +172,25 @@ for row in "${readers_cases[@]}"; do
 done
 lq_run --log reg.log wine reg delete "$entry" /f || true
 rm -rf "$appdata/lorviq"
+
+# The readers' test's exit counts in run-kit.cmd's verdict as the others'
+# do: a kit whose driver and unit tests pass (here the readers' test
+# itself, in their place) and whose readers' test refuses (the copy of
+# code page 1252) fails, exit 2, and says which.
+echo "- the verdict of the readers' test alone refusing"
+fake=$WINEPREFIX/drive_c/lq-fake-kit
+mkdir "$fake"
+cp "$kit/run-kit.cmd" "$fake/"
+cp "$kit/readback_test.exe" "$fake/e2e_driver.exe"
+cp "$kit/readback_test.exe" "$fake/lq_core_tests.exe"
+cp "$WINEPREFIX/drive_c/readers-cp1252.exe" "$fake/readback_test.exe"
+status=0
+lq_run --log fake.log wine 'C:\lq-fake-kit\run-kit.cmd' 'C:\lq-fake-results' account || status=$?
+[ $status = 2 ] || fail "run-kit.cmd with only the readers' test refusing: exit $status, expected 2"
+verdict=$(iconv -f CP932 "$WINEPREFIX/drive_c/lq-fake-results/kit-result.txt" | tr -d '\r' | tail -1)
+case $verdict in
+  "kit: FAILED (scenarios exit 0, unit tests exit 0, readers' test exit 2:"*) ;;
+  *) fail "run-kit.cmd with only the readers' test refusing: the verdict is $verdict" ;;
+esac
 
 finish
