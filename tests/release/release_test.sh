@@ -6,11 +6,10 @@
 # ran, the guides are their docs/ sources in code page 932 with CR LF, each
 # in its own language; the test kit holds that same exe, this build's driver
 # with its manifest, the readers' test that ran here, with the same manifest,
-# the unit tests built to run alone on Windows, the
-# scripts that run the kit (CR LF) and the instructions, converted the same
-# way; and a
-# release stopped by Ctrl-C or a closed terminal leaves the last good one in
-# dist/ as it was.
+# the unit tests built to run alone on Windows, the scripts that run the kit
+# (CR LF) and the instructions, converted the same way; and a release
+# stopped by Ctrl-C or a closed terminal leaves the last good one in dist/
+# as it was.
 # usage: tests/release/release_test.sh LQ_SETUP_EXE E2E_DRIVER_EXE READBACK_TEST_EXE PLANTED_DLL PLANT_CONTROL_EXE
 set -euo pipefail
 usage() {

@@ -5,9 +5,9 @@ rem (readback_test.exe), each result file into one folder, and sums them up
 rem there in kit-result.txt. Exit 0 when everything passed,
 rem 1 when a test failed, 2 when a run refused to start (a precondition).
 rem   run-kit.cmd RESULTS [account^|sandbox^|runner]
-rem account (the default): in the tester's own account, which the driver and
-rem the unit tests and the readers' test leave as they found it; an elevated
-rem run is refused.
+rem account (the default): in the tester's own account, which the driver, the
+rem unit tests and the readers' test leave as they found it; an elevated run
+rem is refused.
 rem sandbox, runner: in a Windows thrown away after the run (Windows Sandbox,
 rem a hosted CI runner), whose one account is an administrator: the driver
 rem is told so, and accepts the elevated token only where it can tell such a
