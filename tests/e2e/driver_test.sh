@@ -41,6 +41,8 @@ prefix=$(. "$state" 2>/dev/null && echo "$WINEPREFIX")
 [ -n "$prefix" ] || { echo "FAIL: $state names no Wine prefix"; exit 1; }
 drive_c="$prefix/drive_c"
 root="$drive_c/lq e2e"
+# The script drive_root_current_directory puts in C:\ where it may.
+root_script="$drive_c/lorviq3.wsf"
 first=$(run "$driver" --list | tr -d '\r' | head -n 1)
 second=$(run "$driver" --list | tr -d '\r' | sed -n 2p)
 
@@ -85,8 +87,8 @@ put_back_folders() {
 clear_machine() {
   local p
   for p in $(session_processes "$tools|$drivers"); do kill -KILL "$p" 2>/dev/null || true; done
-  rm -rf "$root" "$root old" "$root.cp1252.exe" "$root.screen" "$root.link.js" "$drive_c/lq docs" "$appdata/lorviq" \
-    "$sendto/Lorvi-Q.LNK"
+  rm -rf "$root" "$root old" "$root.cp1252.exe" "$root.no program.exe" "$root.screen" "$root.link.js" "$drive_c/lq docs" "$appdata/lorviq" \
+    "$sendto/Lorvi-Q.LNK" "$root_script"
   for key in "${keys[@]}" "$record" "${wine_keys[@]}"; do run reg delete "$key" -f >/dev/null 2>&1 || true; done
   put_back_folders
 }
@@ -98,9 +100,9 @@ trap 'clear_machine; rm -f "$driver_out"' EXIT
 # them; the two folder values.
 snapshot() {
   local key out=$(mktemp)
-  (cd "$drive_c" && find "lq e2e" "lq docs" "$appdata/lorviq" "$sendto/Lorvi-Q.LNK" \
+  (cd "$drive_c" && find "lq e2e" "lq docs" "$appdata/lorviq" "$sendto/Lorvi-Q.LNK" "$root_script" \
       -printf '%p %y %l\n' 2>/dev/null | sort)
-  find "$drive_c/lq docs" "$appdata/lorviq" "$sendto/Lorvi-Q.LNK" -type f -exec sha256sum {} + 2>/dev/null | sort
+  find "$drive_c/lq docs" "$appdata/lorviq" "$sendto/Lorvi-Q.LNK" "$root_script" -type f -exec sha256sum {} + 2>/dev/null | sort
   for key in "${keys[@]}" "$record" "${wine_keys[@]}"; do
     rm -f "$out"
     run reg export "$key" "$out" >/dev/null 2>&1 && sha256sum <"$out" || echo "no $key"
@@ -535,16 +537,28 @@ cut_short_in() {
 }
 
 interrupted_at_fixture() {
-  local before
-  echo "- a run that ends at a fixture (the tool to copy is not there) leaves nothing behind"
-  before=$(snapshot)
-  rc=0
-  said=$(run "$driver" 'C:\lq e2e no such folder\lq_setup.exe' "$first" | tr -d '\r') || rc=$?
-  echo "$said" | grep -E '^fixture: .*; the run stopped here: put right what this line names and run again' >/dev/null ||
-    fail "no fixture failure that says what to do; the driver said: $said"
-  [ $rc = 2 ] || fail "exit code $rc, expected 2"
-  [ ! -e "$root" ] || fail "the run that ended at a fixture left its working folder"
-  expect_unchanged "a run that ends at a fixture" "$before"
+  local before at_fixture what exe scenario
+  # What ends the run | the tool given | the scenario. A file that is no
+  # program is copied, and fails to start once drive_root_current_directory
+  # has put its script in C:\.
+  local cases=(
+    "the tool to copy is not there|C:\\lq e2e no such folder\\lq_setup.exe|$first"
+    "the tool is no program, its scenario's script in C:\\|C:\\lq e2e.no program.exe|drive_root_current_directory"
+  )
+  for at_fixture in "${cases[@]}"; do
+    IFS='|' read -r what exe scenario <<<"$at_fixture"
+    echo "- a run that ends at a fixture ($what) leaves nothing behind"
+    printf 'no program\r\n' >"$root.no program.exe"
+    before=$(snapshot)
+    rc=0
+    said=$(run "$driver" "$exe" "$scenario" | tr -d '\r') || rc=$?
+    echo "$said" | grep -E '^fixture: .*; the run stopped here: put right what this line names and run again' >/dev/null ||
+      fail "$what: no fixture failure that says what to do; the driver said: $said"
+    [ $rc = 2 ] || fail "$what: exit code $rc, expected 2"
+    [ ! -e "$root" ] || fail "$what: the run that ended at a fixture left its working folder"
+    expect_unchanged "a run that ends at a fixture ($what)" "$before"
+    clear_machine
+  done
 }
 
 interrupted_after_set_up() {
@@ -641,10 +655,20 @@ interrupted_cut_short_send_to() {
   [ "$(value_of "$folders\\Shell Folders" SendTo)" = "$sendto_win" ] || fail "Send To is not back"
 }
 
+interrupted_cut_short_drive_root() {
+  echo "- a run cut short while a scenario has its script in C:\\: the next run removes it and runs that scenario again"
+  cut_short_in drive_root_current_directory || return 1
+  [ -f "$root_script" ] || fail "the script was not in C:\\ when the run was cut short"
+  scenarios=drive_root_current_directory drive
+  said_has "removed C:\\lorviq3.wsf" || fail "the driver did not say it removed C:\\lorviq3.wsf: $said"
+  [ $rc = 0 ] || fail "the run after one cut short with its script in C:\\ failed ($rc): $(echo "$said" | grep -E '^(fixture|  FAIL)')"
+  [ ! -e "$root_script" ] || fail "the script in C:\\ is still there after the next run"
+}
+
 # Each case on its own: one that cannot go on has said why in one line.
 interrupted() {
   local c
-  for c in at_fixture after_set_up second_driver cut_short cut_short_send_to; do
+  for c in at_fixture after_set_up second_driver cut_short cut_short_send_to cut_short_drive_root; do
     interrupted_$c || true
     clear_machine
   done
