@@ -812,6 +812,24 @@ not_the_drivers() {
   if run reg query "${wine_keys[0]}" >/dev/null 2>&1; then fail "${wine_keys[0]} is still there"; fi
   clear_machine
 
+  # A script in C:\ of the name drive_root_current_directory puts there,
+  # its bytes not the driver's: someone's own, which a run keeps.
+  local script_case bytes
+  local script_cases=(
+    "a script of someone's|<job>mine</job>\r\n"
+    "the driver's bytes and a line after them|<job><!-- e2e_driver.exe put this script here for a test; a later run deletes it --></job>\r\nmine\r\n"
+  )
+  for script_case in "${script_cases[@]}"; do
+    IFS='|' read -r name bytes <<<"$script_case"
+    echo "- C:\\lorviq3.wsf, $name: a run leaves it as it is"
+    printf "$bytes" >"$root_script"
+    before=$(snapshot)
+    drive
+    [ $rc = 0 ] || fail "C:\\lorviq3.wsf, $name: exit code $rc: $(echo "$said" | grep -E '^(fixture|  FAIL|precondition missing)')"
+    expect_unchanged "C:\\lorviq3.wsf, $name" "$before"
+    clear_machine
+  done
+
   make_marked_root
   printf 'theirs\r\n' >"$root/theirs.txt"
   refusal_case "the working folder belongs to another account of this machine (seam)" \
