@@ -13,7 +13,8 @@
 #                not write, and links Wine would follow cost nothing
 #   interrupted  a run cut short is undone by the next one, and its tool
 #                ends with it; a run that ends at a fixture leaves nothing
-#                behind; a second driver refuses while one runs
+#                behind, in the working folder or in C:\; a second driver
+#                refuses while one runs
 #   own_account  the driver's own working folder cleared by its exact
 #                names: after a run cut short in the scenarios that make
 #                names ending in a space, with links to folders in it, with
@@ -25,7 +26,8 @@
 #                names with something else in them or pointing next to the
 #                working folder, folder values with no record, a record
 #                with another mark, Wine settings of the user's, another
-#                account's working folder, a host that only looks local
+#                account's working folder, a host that only looks local;
+#                a script in C:\ of the name a scenario puts there is kept
 set -euo pipefail
 groups='whole_run|refusals|leftovers|interrupted|own_account|not_the_drivers'
 usage="usage: $0 $groups STATE E2E_DRIVER LQ_SETUP VERSION   (STATE: a session of scripts/wine-session.sh)"
