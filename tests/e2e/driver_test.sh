@@ -819,7 +819,7 @@ not_the_drivers() {
   local script_case bytes
   local script_cases=(
     "a script of someone's|<job>mine</job>\r\n"
-    "the driver's bytes and a line after them|<job><!-- e2e_driver.exe put this script here for a test; a later run deletes it --></job>\r\nmine\r\n"
+    "the driver's bytes and a line after them|<job><script language=\"JScript\"></script></job>\r\nmine\r\n"
   )
   for script_case in "${script_cases[@]}"; do
     IFS='|' read -r name bytes <<<"$script_case"

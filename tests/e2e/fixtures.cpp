@@ -10,8 +10,9 @@
 const char UnreachableSendTo[] = "\\\\127.0.0.1\\lq-no-such-share\\SendTo";
 const char FileInDataFolderPlace[] = "someone else's file\r\n";
 const char DriveRootScript[] = "C:\\lorviq3.wsf";
-const char DriveRootScriptText[] =
-    "<job><!-- e2e_driver.exe put this script here for a test; a later run deletes it --></job>\r\n";
+// The bytes of the product folders' script (MakeProductFolder), which the
+// scenario has always put there: one an earlier driver left is known too.
+const char DriveRootScriptText[] = "<job><script language=\"JScript\"></script></job>\r\n";
 
 void TestFolder(LPSTR path, LPCSTR name)
 {
