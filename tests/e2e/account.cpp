@@ -464,6 +464,8 @@ static struct {
     // The file a scenario puts where the data folder goes, or the empty
     // data folder of a run that found none.
     char dataFile[MAX_PATH];
+    // The script a scenario puts in C:\.
+    char rootScript[MAX_PATH];
 } leftovers;
 
 static BOOL IsFolderPath(const RegRead &value)
@@ -577,6 +579,13 @@ static void FindShortcut(std::string *list)
         AddSetUp(list, SET_UP_LORVI_Q, std::string("the Send To shortcut ") + path);
 }
 
+// Whether path is a file a scenario put there: itself, not a link, and
+// holding exactly the bytes it writes.
+static BOOL HoldsDriversBytes(LPCSTR path, LPCSTR bytes)
+{
+    return IsFile(path) && IsReachedDirectly(path) && ReadFileBytes(path) == bytes;
+}
+
 static void FindDataFolder(std::string *list)
 {
     char path[MAX_PATH];
@@ -595,7 +604,7 @@ static void FindDataFolder(std::string *list)
     } else if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !IsReachedDirectly(path)) {
         AddSetUp(list, SET_UP_LORVI_Q, std::string("the data folder ") + path + ", a link");
     } else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        if (ReadFileBytes(path) == FileInDataFolderPlace)
+        if (HoldsDriversBytes(path, FileInDataFolderPlace))
             lstrcpyA(leftovers.dataFile, path);
         else
             AddSetUp(list, SET_UP_LORVI_Q, std::string("a file ") + path + " where the data folder goes");
@@ -656,13 +665,16 @@ BOOL FindAccountSetUp(char *found, int size)
     memset(leftovers.menuKey, 0, sizeof(leftovers.menuKey));
     memset(leftovers.wineKey, 0, sizeof(leftovers.wineKey));
     setUpFound = 0;
-    leftovers.shortcut[0] = leftovers.dataFile[0] = 0;
+    leftovers.shortcut[0] = leftovers.dataFile[0] = leftovers.rootScript[0] = 0;
     emptyDataFolderFound = FALSE;
     FindRedirectedFolders(&list);
     FindMenuKeys(&list);
     FindShortcut(&list);
     FindDataFolder(&list);
     FindWineSettings(&list);
+    // Someone's own script in C:\ is no set-up: the scenario leaves it be.
+    if (HoldsDriversBytes(DriveRootScript, DriveRootScriptText))
+        lstrcpyA(leftovers.rootScript, DriveRootScript);
     lstrcpynA(found, list.c_str(), size);
     return !list.empty();
 }
@@ -701,8 +713,8 @@ void UndoEarlierRun(void)
             AddFound(&done, "removed Wine's settings HKCU\\" + key);
         }
     }
-    const char *const Files[] = { leftovers.shortcut, leftovers.dataFile };
-    for (int i = 0; i < 2; i++) {
+    const char *const Files[] = { leftovers.shortcut, leftovers.dataFile, leftovers.rootScript };
+    for (int i = 0; i < 3; i++) {
         if (Files[i][0]) {
             DeleteOrEnd(Files[i]);
             AddFound(&done, std::string("removed ") + Files[i]);
@@ -740,6 +752,8 @@ void ResetAccount(void)
     // The data folder, or a file that a scenario put in its place.
     DataFolder(path);
     DeleteOrEnd(path);
+    if (HoldsDriversBytes(DriveRootScript, DriveRootScriptText))
+        DeleteOrEnd(DriveRootScript);
 }
 
 void ResetUser(void)

@@ -42,9 +42,10 @@ void ReleaseTestRoot(BOOL onlyMadeNow);
 // before left that is provably the driver's is no set-up: a context-menu
 // entry that holds exactly what the tool writes, its page in the working
 // folder, the shortcut that points into the working folder, the file a
-// scenario puts where the data folder goes, a folder value that points
-// where a scenario points it, with the driver's record of the account's
-// own, and under Wine the load orders a scenario gives. (An empty data
+// scenario puts where the data folder goes, the script one puts in C:\,
+// a folder value that points where a scenario points it, with the
+// driver's record of the account's own, and under Wine the load orders a
+// scenario gives. (An empty data
 // folder the tool left is no set-up either; it is made again by
 // LeaveAccountAsFound, as is one the record says a run before found.)
 // FALSE when there is none. Changes nothing.
@@ -65,8 +66,9 @@ void UndoEarlierRun(void);
 
 // Every scenario starts from a user who never ran the tool: the two
 // context-menu keys, the Send To shortcut and the data folder go (and under
-// Wine the programs' DLL load orders); ResetUser clears the working folder
-// too. What cannot be removed ends the run.
+// Wine the programs' DLL load orders), and the script a scenario puts in
+// C:\; ResetUser clears the working folder too. What cannot be removed
+// ends the run.
 void ResetAccount(void);
 void ResetUser(void);
 // What the driver found of the account and removed for its run goes back:

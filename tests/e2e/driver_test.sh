@@ -13,7 +13,8 @@
 #                not write, and links Wine would follow cost nothing
 #   interrupted  a run cut short is undone by the next one, and its tool
 #                ends with it; a run that ends at a fixture leaves nothing
-#                behind; a second driver refuses while one runs
+#                behind, in the working folder or in C:\; a second driver
+#                refuses while one runs
 #   own_account  the driver's own working folder cleared by its exact
 #                names: after a run cut short in the scenarios that make
 #                names ending in a space, with links to folders in it, with
@@ -25,7 +26,8 @@
 #                names with something else in them or pointing next to the
 #                working folder, folder values with no record, a record
 #                with another mark, Wine settings of the user's, another
-#                account's working folder, a host that only looks local
+#                account's working folder, a host that only looks local;
+#                a script in C:\ of the name a scenario puts there is kept
 set -euo pipefail
 groups='whole_run|refusals|leftovers|interrupted|own_account|not_the_drivers'
 usage="usage: $0 $groups STATE E2E_DRIVER LQ_SETUP VERSION   (STATE: a session of scripts/wine-session.sh)"
@@ -41,6 +43,8 @@ prefix=$(. "$state" 2>/dev/null && echo "$WINEPREFIX")
 [ -n "$prefix" ] || { echo "FAIL: $state names no Wine prefix"; exit 1; }
 drive_c="$prefix/drive_c"
 root="$drive_c/lq e2e"
+# The script drive_root_current_directory puts in C:\ where it may.
+root_script="$drive_c/lorviq3.wsf"
 first=$(run "$driver" --list | tr -d '\r' | head -n 1)
 second=$(run "$driver" --list | tr -d '\r' | sed -n 2p)
 
@@ -85,8 +89,8 @@ put_back_folders() {
 clear_machine() {
   local p
   for p in $(session_processes "$tools|$drivers"); do kill -KILL "$p" 2>/dev/null || true; done
-  rm -rf "$root" "$root old" "$root.cp1252.exe" "$root.screen" "$root.link.js" "$drive_c/lq docs" "$appdata/lorviq" \
-    "$sendto/Lorvi-Q.LNK"
+  rm -rf "$root" "$root old" "$root.cp1252.exe" "$root.no program.exe" "$root.screen" "$root.link.js" "$drive_c/lq docs" "$appdata/lorviq" \
+    "$sendto/Lorvi-Q.LNK" "$root_script"
   for key in "${keys[@]}" "$record" "${wine_keys[@]}"; do run reg delete "$key" -f >/dev/null 2>&1 || true; done
   put_back_folders
 }
@@ -98,9 +102,9 @@ trap 'clear_machine; rm -f "$driver_out"' EXIT
 # them; the two folder values.
 snapshot() {
   local key out=$(mktemp)
-  (cd "$drive_c" && find "lq e2e" "lq docs" "$appdata/lorviq" "$sendto/Lorvi-Q.LNK" \
+  (cd "$drive_c" && find "lq e2e" "lq docs" "$appdata/lorviq" "$sendto/Lorvi-Q.LNK" "$root_script" \
       -printf '%p %y %l\n' 2>/dev/null | sort)
-  find "$drive_c/lq docs" "$appdata/lorviq" "$sendto/Lorvi-Q.LNK" -type f -exec sha256sum {} + 2>/dev/null | sort
+  find "$drive_c/lq docs" "$appdata/lorviq" "$sendto/Lorvi-Q.LNK" "$root_script" -type f -exec sha256sum {} + 2>/dev/null | sort
   for key in "${keys[@]}" "$record" "${wine_keys[@]}"; do
     rm -f "$out"
     run reg export "$key" "$out" >/dev/null 2>&1 && sha256sum <"$out" || echo "no $key"
@@ -535,16 +539,28 @@ cut_short_in() {
 }
 
 interrupted_at_fixture() {
-  local before
-  echo "- a run that ends at a fixture (the tool to copy is not there) leaves nothing behind"
-  before=$(snapshot)
-  rc=0
-  said=$(run "$driver" 'C:\lq e2e no such folder\lq_setup.exe' "$first" | tr -d '\r') || rc=$?
-  echo "$said" | grep -E '^fixture: .*; the run stopped here: put right what this line names and run again' >/dev/null ||
-    fail "no fixture failure that says what to do; the driver said: $said"
-  [ $rc = 2 ] || fail "exit code $rc, expected 2"
-  [ ! -e "$root" ] || fail "the run that ended at a fixture left its working folder"
-  expect_unchanged "a run that ends at a fixture" "$before"
+  local before at_fixture what exe scenario
+  # What ends the run | the tool given | the scenario. A file that is no
+  # program is copied, and fails to start once drive_root_current_directory
+  # has put its script in C:\.
+  local cases=(
+    "the tool to copy is not there|C:\\lq e2e no such folder\\lq_setup.exe|$first"
+    "the tool is no program, its scenario's script in C:\\|C:\\lq e2e.no program.exe|drive_root_current_directory"
+  )
+  for at_fixture in "${cases[@]}"; do
+    IFS='|' read -r what exe scenario <<<"$at_fixture"
+    echo "- a run that ends at a fixture ($what) leaves nothing behind"
+    printf 'no program\r\n' >"$root.no program.exe"
+    before=$(snapshot)
+    rc=0
+    said=$(run "$driver" "$exe" "$scenario" | tr -d '\r') || rc=$?
+    echo "$said" | grep -E '^fixture: .*; the run stopped here: put right what this line names and run again' >/dev/null ||
+      fail "$what: no fixture failure that says what to do; the driver said: $said"
+    [ $rc = 2 ] || fail "$what: exit code $rc, expected 2"
+    [ ! -e "$root" ] || fail "$what: the run that ended at a fixture left its working folder"
+    expect_unchanged "a run that ends at a fixture ($what)" "$before"
+    clear_machine
+  done
 }
 
 interrupted_after_set_up() {
@@ -641,10 +657,20 @@ interrupted_cut_short_send_to() {
   [ "$(value_of "$folders\\Shell Folders" SendTo)" = "$sendto_win" ] || fail "Send To is not back"
 }
 
+interrupted_cut_short_drive_root() {
+  echo "- a run cut short while a scenario has its script in C:\\: the next run removes it and runs that scenario again"
+  cut_short_in drive_root_current_directory || return 1
+  [ -f "$root_script" ] || fail "the script was not in C:\\ when the run was cut short"
+  scenarios=drive_root_current_directory drive
+  said_has "removed C:\\lorviq3.wsf" || fail "the driver did not say it removed C:\\lorviq3.wsf: $said"
+  [ $rc = 0 ] || fail "the run after one cut short with its script in C:\\ failed ($rc): $(echo "$said" | grep -E '^(fixture|  FAIL)')"
+  [ ! -e "$root_script" ] || fail "the script in C:\\ is still there after the next run"
+}
+
 # Each case on its own: one that cannot go on has said why in one line.
 interrupted() {
   local c
-  for c in at_fixture after_set_up second_driver cut_short cut_short_send_to; do
+  for c in at_fixture after_set_up second_driver cut_short cut_short_send_to cut_short_drive_root; do
     interrupted_$c || true
     clear_machine
   done
@@ -787,6 +813,24 @@ not_the_drivers() {
   said_has "removed Wine's settings ${wine_keys[0]}" || fail "the driver did not say it removed ${wine_keys[0]}: $said"
   if run reg query "${wine_keys[0]}" >/dev/null 2>&1; then fail "${wine_keys[0]} is still there"; fi
   clear_machine
+
+  # A script in C:\ of the name drive_root_current_directory puts there,
+  # its bytes not the driver's: someone's own, which a run keeps.
+  local script_case bytes
+  local script_cases=(
+    "a script of someone's|<job>mine</job>\r\n"
+    "the driver's bytes and a line after them|<job><script language=\"JScript\"></script></job>\r\nmine\r\n"
+  )
+  for script_case in "${script_cases[@]}"; do
+    IFS='|' read -r name bytes <<<"$script_case"
+    echo "- C:\\lorviq3.wsf, $name: a run leaves it as it is"
+    printf "$bytes" >"$root_script"
+    before=$(snapshot)
+    drive
+    [ $rc = 0 ] || fail "C:\\lorviq3.wsf, $name: exit code $rc: $(echo "$said" | grep -E '^(fixture|  FAIL|precondition missing)')"
+    expect_unchanged "C:\\lorviq3.wsf, $name" "$before"
+    clear_machine
+  done
 
   make_marked_root
   printf 'theirs\r\n' >"$root/theirs.txt"

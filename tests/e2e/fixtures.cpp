@@ -9,6 +9,10 @@
 
 const char UnreachableSendTo[] = "\\\\127.0.0.1\\lq-no-such-share\\SendTo";
 const char FileInDataFolderPlace[] = "someone else's file\r\n";
+const char DriveRootScript[] = "C:\\lorviq3.wsf";
+// The bytes of the product folders' script (MakeProductFolder), which the
+// scenario has always put there: one an earlier driver left is known too.
+const char DriveRootScriptText[] = "<job><script language=\"JScript\"></script></job>\r\n";
 
 void TestFolder(LPSTR path, LPCSTR name)
 {

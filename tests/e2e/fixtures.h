@@ -29,5 +29,11 @@ extern const char UnreachableSendTo[];
 // The file a scenario puts where the data folder belongs: found there by a
 // later run, these bytes say it is the driver's.
 extern const char FileInDataFolderPlace[];
+// The script drive_root_current_directory puts in C:\ where it may, and
+// its bytes: found there by a later run (one cut short, or ended at a
+// fixture, before the scenario removed it), they say it is the driver's.
+// A script there with other bytes is someone's own.
+extern const char DriveRootScript[];
+extern const char DriveRootScriptText[];
 
 #endif

@@ -273,14 +273,17 @@ static void DriveRootCurrentDirectory(void)
     // A root that holds the script: C:\ where the user may put a file there
     // (under Wine, which runs everything as an administrator); for a
     // standard user on Windows, a folder given a drive letter of its own,
-    // as subst does, from L on. A script already in C:\ is someone's own:
-    // it is neither overwritten nor deleted.
+    // as subst does, from L on. A script already in C:\ is someone's own
+    // (one of the driver's bytes a run before left was removed before the
+    // scenario started): it is neither overwritten nor deleted. The
+    // driver's goes with what the tool made, at the scenario's end or at a
+    // fixture (ResetAccount), or in the next run, should this one be cut
+    // short.
     char drive[] = "C:", root[] = "C:\\";
-    std::string rootScript = JoinForTest(root, "lorviq3.wsf");
-    BOOL mapped = GetFileAttributesA(rootScript.c_str()) != INVALID_FILE_ATTRIBUTES;
+    BOOL mapped = GetFileAttributesA(DriveRootScript) != INVALID_FILE_ATTRIBUTES;
     if (!mapped) {
-        MakeProductFolder(root, SEND_TO_SCRIPT);
-        mapped = !IsFile(rootScript.c_str());
+        WriteFileBytes(DriveRootScript, DriveRootScriptText);
+        mapped = !IsFile(DriveRootScript);
     }
     if (mapped) {
         TestFolder(driveFolder, "Drive Root");
@@ -305,8 +308,6 @@ static void DriveRootCurrentDirectory(void)
 
     if (mapped)
         DefineDosDeviceA(DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE, drive, driveFolder);
-    else
-        DeleteFileA(rootScript.c_str());
 }
 
 // An application-data folder with ソ (0x83 0x5C) in its name: that 0x5C
