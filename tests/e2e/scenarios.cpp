@@ -1649,11 +1649,10 @@ static void ShortcutStartedByShell(void)
     // The script may still be writing when the shell's process ends.
     BOOL read = FALSE;
     std::vector<std::wstring> lines;
-    for (DWORD waitedFor = 0; waitedFor < WaitLimit; waitedFor += 100) {
+    for (DWORD started = GetTickCount(); !TimeIsUp(started, WaitLimit); Sleep(100)) {
         lines = ReadUtf16Lines(received.c_str(), &read);
         if (read && lines.size() >= 2)
             break;
-        Sleep(100);
     }
     EXPECT(read && lines.size() == 2, "the script received %d lines, expected its path and the picture",
            (int)lines.size());
