@@ -45,7 +45,8 @@ drive_c="$prefix/drive_c"
 root="$drive_c/lq e2e"
 # The script drive_root_current_directory puts in C:\ where it may.
 root_script="$drive_c/lorviq3.wsf"
-first=$(run "$driver" --list | tr -d '\r' | head -n 1)
+first=$(run "$driver" --list | tr -d '\r')
+first=${first%%$'\n'*}
 second=$(run "$driver" --list | tr -d '\r' | sed -n 2p)
 
 # The processes of this session only (other sessions on the machine are
@@ -200,10 +201,12 @@ whole_run() {
   echo "- --help prints the usage and exits 0; no arguments print it and exit 2"
   rc=0
   said=$(run "$driver" --help | tr -d '\r') || rc=$?
-  [ $rc = 0 ] && echo "$said" | head -n 1 | grep '^usage: e2e_driver ' >/dev/null || fail "--help: exit code $rc: $said"
+  # The first line read by bash itself: echo writes a line at a time, and
+  # head, gone after the first, would leave echo a broken pipe (pipefail).
+  [ $rc = 0 ] && [[ ${said%%$'\n'*} == 'usage: e2e_driver '* ]] || fail "--help: exit code $rc: $said"
   rc=0
   said=$(run "$driver" | tr -d '\r') || rc=$?
-  [ $rc = 2 ] && echo "$said" | head -n 1 | grep '^usage: e2e_driver ' >/dev/null || fail "no arguments: exit code $rc: $said"
+  [ $rc = 2 ] && [[ ${said%%$'\n'*} == 'usage: e2e_driver '* ]] || fail "no arguments: exit code $rc: $said"
 
   echo "- a whole run: its first lines name what it tests, its last sums it up, and nothing of it stays"
   local before sha line1 line2 line3 count windows arch wow64 machine_re number=0 name shown screen=$root.screen
