@@ -523,6 +523,14 @@ end_drivers() {
 }
 share='\\127.0.0.1\lq-no-such-share\SendTo'
 send_to_at_share() { [ "$(value_of "$folders\\Shell Folders" SendTo)" = "$share" ]; }
+# The scenario's second tool, the one it opens with Send To at the share
+# (its first registers everything): told by counting the tools
+# stop_tool_when asks about, in no time, where the registry's value, read
+# through reg, takes seconds on a busy machine, long enough for that tool to
+# come and go while it is read. What the registry holds is checked once the
+# run is cut short.
+tools_asked=0
+second_tool() { tools_asked=$((tools_asked + 1)); [ $tools_asked = 2 ]; }
 # Kills the driver of this session, as a closed window or a crash would.
 cut_short() {
   local driver_pid
@@ -652,7 +660,8 @@ interrupted_cut_short() {
 
 interrupted_cut_short_send_to() {
   echo "- a run cut short while a scenario has Send To at the share out of reach: the next run puts it back"
-  cut_short_in send_to_share_out_of_reach send_to_at_share || return 1
+  tools_asked=0
+  cut_short_in send_to_share_out_of_reach second_tool || return 1
   send_to_at_share || fail "Send To was not at the share when the run was cut short"
   drive
   [ $rc = 0 ] || fail "the run after one cut short with Send To redirected failed ($rc): $said"
